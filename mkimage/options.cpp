@@ -104,7 +104,8 @@ Options parse_options(const std::vector<std::string>& args) {
   if (inputs.empty()) throw UsageError("no input file given");
   if (inputs.size() > 1) throw UsageError("one input file only, not '" + inputs[0] + "' and '" + inputs[1] + "'");
   o.input = inputs[0];
-  if (o.elf_output.empty() && o.raw_output.empty()) throw UsageError("no output given: use -o FILE, --raw FILE or both");
+  if (o.elf_output.empty() && o.raw_output.empty())
+    throw UsageError("no output given: use -o FILE, --raw FILE or both");
   if (o.elf_output == o.raw_output) throw UsageError("-o and --raw name the same file");
   if (o.input_is_stream && !packing_option.empty())
     throw UsageError(packing_option + " is for packing a raw kernel; with --stream the stream is used as it is");
