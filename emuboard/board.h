@@ -4,6 +4,16 @@
 //
 // It stands in for an MT7621 board in tests and benchmarks; it models only
 // what the loader relies on.
+//
+// Addresses: the host-side accessors take KSEG0, KSEG1 or physical
+// addresses. Everything recorded from the core (stores, cache operations,
+// PCs) is a virtual address as the core issued it: a store through KSEG1 is
+// seen at 0xA..., the same store through KSEG0 at 0x8..., and a watched range
+// covers one of the two.
+//
+// Under Unicorn 2.0.1 the core reads Count and Compare as 0 whatever was
+// written to them, and Count does not advance; the boot monitor still writes
+// them when asked.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +33,8 @@ constexpr uint32_t kUartDataOffset = 0x00;          // transmitter holding regis
 constexpr uint32_t kUartLsrOffset = 0x14;           // line status register
 constexpr uint32_t kLsrThre = 0x20;
 constexpr uint32_t kLsrTemt = 0x40;
+constexpr uint32_t kRomPhysBase = 0x1FC00000;        // the boot monitor's page (KSEG1 0xBFC00000)
+constexpr uint32_t kRomSize = 0x1000;
 constexpr uint32_t kDefaultLoadAddress = 0x80001000;
 constexpr uint8_t kDefaultFill = 0xA5;
 
@@ -42,13 +54,21 @@ const char* to_string(StopReason);
 
 struct RunResult {
   StopReason reason = StopReason::Fault;
-  uint32_t pc = 0;
+  uint32_t pc = 0;            // the instruction the run ended at (not executed, or its access refused)
   std::string detail;         // human-readable account of how the run ended
-  uint64_t instructions = 0;  // executed since the entry, counted per basic block
+  uint64_t instructions = 0;  // executed since the entry, before the one at pc
+  // Fault by a CPU exception: its MIPS ExcCode (4 address error on load,
+  // 10 reserved instruction, ...).
+  std::optional<uint32_t> exc_code;
+  // Fault on an unmapped or read-only address, or UartMisuse: the address accessed.
+  std::optional<uint32_t> address;
 };
 
 // What the boot monitor leaves behind when it jumps to the image.
-// CP0 registers left unset keep the emulated core's reset values.
+// CP0 registers left unset keep the emulated core's reset values (Status
+// 0x20400004: CU1, BEV, ERL). The monitor's stub uses k0 and k1 and leaves
+// them holding the last CP0 value written and the entry; every other general
+// register is 0.
 struct BootState {
   uint32_t a[4] = {0, 0, 0, 0};
   std::optional<uint32_t> status, cause, count, compare, watchlo, watchhi;
@@ -58,6 +78,8 @@ struct StopConditions {
   // Stop when the PC reaches this address, other than at the run's first
   // instruction (so it may equal the entry: the kernel's entry after the loader ran).
   std::optional<uint32_t> stop_at;
+  // The run stops at the first basic block that would take it past this many
+  // instructions, so it ends with at most `budget` executed.
   uint64_t budget = 4'000'000'000ull;
 };
 
@@ -80,9 +102,9 @@ struct CacheEvent {
 struct WriteEvent {
   uint64_t seq;
   uint32_t addr;  // virtual address as the core issued it
-  uint32_t size;
+  uint32_t size;  // swl/swr arrive as single bytes, sdc1 as 8
   uint64_t value;
-  uint32_t pc;
+  uint32_t pc;    // the store instruction
 };
 
 class Board {
@@ -93,6 +115,7 @@ class Board {
   Board& operator=(const Board&) = delete;
 
   // RAM access from the host. Addresses may be KSEG0, KSEG1 or physical.
+  // Throws std::out_of_range for bytes outside RAM.
   void write(uint32_t addr, const void* data, size_t size);
   void write(uint32_t addr, const std::vector<uint8_t>& data) { write(addr, data.data(), data.size()); }
   void write32(uint32_t addr, uint32_t value);
@@ -102,18 +125,24 @@ class Board {
   void fill(uint32_t addr, size_t size, uint8_t value);
 
   // Places the PT_LOAD segments of an ELF32 little-endian MIPS file as a boot
-  // monitor would; returns its entry point. Throws std::runtime_error on a bad file.
+  // monitor would: p_filesz bytes at p_paddr, zeros up to p_memsz. Returns
+  // its entry point. Throws std::runtime_error on a bad file or a segment
+  // outside RAM.
   uint32_t load_elf(const std::vector<uint8_t>& elf);
 
   // UART line status: after each data write (and at the start) the register
   // reads busy (THRE without TEMT) for `reads` reads before it shows TEMT.
   void set_uart_busy_reads(unsigned reads);
 
-  // Record every CACHE and SYNC instruction executed from [begin, end).
-  // The range is scanned for those instructions when the run starts.
+  // Record every CACHE and SYNC instruction executed from [begin, end)
+  // (virtual addresses of the code). Each block of code in the range is
+  // scanned for them the first time it runs, so the range may hold code that
+  // is only copied there during the run.
   void trace_cache_ops(uint32_t begin, uint32_t end);
 
-  // Record every store into [begin, end) (virtual addresses).
+  // Record every store that touches [begin, end), at the virtual address it
+  // was issued to (see above). May be called for several ranges; a store is
+  // recorded once even where ranges overlap.
   void watch_writes(uint32_t begin, uint32_t end);
 
   // Count executed instructions per basic-block start address.
@@ -123,11 +152,16 @@ class Board {
   void on_console(std::function<void(uint8_t)> sink);
 
   // Sets the registers, jumps to `entry`, runs until a stop condition.
+  // A board boots once (std::logic_error after that).
   RunResult boot(uint32_t entry, const BootState& state = {}, const StopConditions& stop = {});
 
-  // Reads a general register (0..31) or the PC (32) after the run.
+  // Reads a general register (0..31) or the PC (32) after the run. The PC is
+  // where the core stopped, which after a UART misuse or an unmapped access
+  // can be the start of the block; RunResult::pc is exact.
   uint32_t reg(int index) const;
-  // Reads a CP0 register after the run (by register number and select).
+  // Reads a CP0 register after the run (by register number and select) by
+  // running an mfc0 in the boot monitor's page. Throws std::runtime_error
+  // when the core refuses (an unimplemented register, or user mode).
   uint32_t cp0(int reg, int sel = 0);
 
   // What the UART saw.

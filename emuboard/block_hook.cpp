@@ -1,0 +1,55 @@
+// What the board does at the start of every basic block: count the
+// instructions, spot a branch to itself, keep to the budget, profile, and
+// give the cache tracer its first look at new code. The stop address is
+// watched by its own code hook.
+#include "emuboard/board_impl.h"
+#include "emuboard/mips_isa.h"
+
+namespace emuboard {
+
+void Board::Impl::on_block(uint32_t start, uint32_t size) {
+  if (probing) return;
+  block = Block{start, size};
+  // The boot monitor's stub, and cp0()'s, are not the image's instructions.
+  if (ending || in_rom(start)) return;
+
+  if (const std::optional<uint32_t> first = fetch(start); first && mips::is_branch_to_self(*first, start)) {
+    end_run(StopReason::EndlessLoop, start, "endless loop: the instruction at " + hex(start) + " branches to itself");
+    return;
+  }
+  const uint32_t n = size / 4;
+  if (executed + n > stop.budget) {
+    end_run(StopReason::Budget, start,
+            "the budget of " + std::to_string(stop.budget) + " instructions ran out at " + hex(start));
+    return;
+  }
+  if (!traced.empty() && scan_for_cache_ops(start, size)) return;  // stopped to translate it again
+
+  block.counted = true;
+  executed += n;
+  if (profiling) profile[start] += n;
+}
+
+void Board::Impl::on_stop_address(uint32_t pc) {
+  if (ending || executed_before(pc) == 0) return;  // the run's very first instruction
+  end_run(StopReason::StopAddress, pc, "reached the stop address " + hex(pc));
+}
+
+uint64_t Board::Impl::executed_before(uint32_t pc) const {
+  const uint32_t end = block.start + block.size;
+  if (block.counted && pc >= block.start && pc < end) return executed - (end - pc) / 4;
+  return executed;
+}
+
+void Board::Impl::end_run(StopReason reason, uint32_t pc, std::string detail) {
+  RunResult r;
+  r.reason = reason;
+  r.pc = pc;
+  r.detail = std::move(detail);
+  r.instructions = executed_before(pc);
+  if (profiling && block.counted && r.instructions < executed) profile[block.start] -= executed - r.instructions;
+  ending = std::move(r);
+  uc_emu_stop(uc);
+}
+
+}  // namespace emuboard

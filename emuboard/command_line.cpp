@@ -1,0 +1,113 @@
+#include "emuboard/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace emuboard {
+
+const char* const kUsage = R"(usage: emuboard [options] IMAGE
+
+Boots IMAGE on the emulated MT7621-like board (MIPS32r2, little-endian, 128 MiB
+RAM from physical 0, 16550 UART at physical 0x1E000C00) as the boot monitor
+would: the image is placed in RAM (filled with 0xA5 first), the registers are
+set, and the core jumps to the entry. What the UART receives goes to standard
+output as it arrives; one line on standard error says how the run ended.
+
+IMAGE is a raw image, placed at the load address, or an ELF file (recognised
+by its magic, or forced with --elf), whose PT_LOAD segments are placed at
+their physical addresses and whose entry point is used.
+
+options:
+  --load-address A   where a raw image goes (default 0x80001000)
+  --entry A          where the boot monitor jumps (default: the load address,
+                     or the ELF entry point)
+  --stop-at A        end the run when the PC reaches A; the run's very first
+                     instruction does not count, so A may be the entry
+  --budget N         run at most N instructions (default 4000000000)
+  --a0 V ... --a3 V  argument registers at the entry (default 0)
+  --status V  --cause V  --count V  --compare V  --watchlo V  --watchhi V
+                     CP0 registers the boot monitor sets (default: the
+                     core's reset values)
+  --busy-reads N     the line status register reads busy N times at the start
+                     and after each character (default 0)
+  --fill B           the byte RAM is filled with (default 0xA5)
+  --elf              treat IMAGE as an ELF file
+  --help             show this text
+
+Numbers may be decimal or 0x-prefixed hexadecimal.
+
+exit status:
+  0   the stop address was reached
+  10  endless loop (a branch to itself)
+  11  the instruction budget ran out
+  12  fault (unmapped access, CPU exception)
+  13  UART misuse (another register, another width, a read of the data
+      register or a write of the line status register)
+  2   usage or input error
+)";
+
+namespace {
+
+uint64_t parse_number(const std::string& option, const std::string& text, uint64_t max) {
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+  if (text.empty() || *end != '\0' || errno != 0 || text[0] == '-' || v > max)
+    throw UsageError(option + " needs a number up to " + std::to_string(max) + ", not '" + text +
+                     "' (decimal or 0x-prefixed hexadecimal)");
+  return v;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+  CommandLine cl;
+  auto u32 = [](uint32_t& field) {
+    return [&field](const std::string& o, const std::string& v) { field = uint32_t(parse_number(o, v, 0xFFFFFFFFu)); };
+  };
+  auto cp0 = [](std::optional<uint32_t>& field) {
+    return [&field](const std::string& o, const std::string& v) { field = uint32_t(parse_number(o, v, 0xFFFFFFFFu)); };
+  };
+  const std::map<std::string, std::function<void(const std::string&, const std::string&)>> with_value = {
+      {"--load-address", u32(cl.load_address)},
+      {"--entry", [&cl](const std::string& o, const std::string& v) { cl.entry = uint32_t(parse_number(o, v, 0xFFFFFFFFu)); }},
+      {"--stop-at", [&cl](const std::string& o, const std::string& v) { cl.stop.stop_at = uint32_t(parse_number(o, v, 0xFFFFFFFFu)); }},
+      {"--budget", [&cl](const std::string& o, const std::string& v) { cl.stop.budget = parse_number(o, v, ~0ull); }},
+      {"--a0", u32(cl.state.a[0])},
+      {"--a1", u32(cl.state.a[1])},
+      {"--a2", u32(cl.state.a[2])},
+      {"--a3", u32(cl.state.a[3])},
+      {"--status", cp0(cl.state.status)},
+      {"--cause", cp0(cl.state.cause)},
+      {"--count", cp0(cl.state.count)},
+      {"--compare", cp0(cl.state.compare)},
+      {"--watchlo", cp0(cl.state.watchlo)},
+      {"--watchhi", cp0(cl.state.watchhi)},
+      {"--busy-reads", [&cl](const std::string& o, const std::string& v) { cl.busy_reads = unsigned(parse_number(o, v, 1000000)); }},
+      {"--fill", [&cl](const std::string& o, const std::string& v) { cl.fill = uint8_t(parse_number(o, v, 0xFF)); }},
+  };
+
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--elf") {
+      cl.elf = true;
+    } else if (auto it = with_value.find(a); it != with_value.end()) {
+      if (i + 1 == args.size()) throw UsageError(a + " needs a value");
+      it->second(a, args[++i]);
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError("unknown option '" + a + "'");
+    } else if (!cl.image.empty()) {
+      throw UsageError("one image only: got '" + cl.image + "' and '" + a + "'");
+    } else {
+      cl.image = a;
+    }
+  }
+  if (cl.image.empty() && !cl.help) throw UsageError("no image given: name the file to boot");
+  return cl;
+}
+
+}  // namespace emuboard

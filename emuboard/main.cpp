@@ -1,0 +1,80 @@
+// emuboard: boots an image on the emulated board and says how the run ended.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "emuboard/board.h"
+#include "emuboard/command_line.h"
+#include "emuboard/hex.h"
+
+using namespace emuboard;
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+int exit_status(StopReason reason) {
+  switch (reason) {
+    case StopReason::StopAddress: return 0;
+    case StopReason::EndlessLoop: return 10;
+    case StopReason::Budget: return 11;
+    case StopReason::Fault: return 12;
+    case StopReason::UartMisuse: return 13;
+  }
+  return 12;
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read '" + path + "': check the path and its permissions");
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool has_elf_magic(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  try {
+    cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "emuboard: %s\nRun 'emuboard --help' for the options.\n", e.what());
+    return kExitUsage;
+  }
+  if (cl.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+
+  Board board(cl.fill);
+  uint32_t entry;
+  try {
+    const std::vector<uint8_t> image = read_file(cl.image);
+    if (cl.elf || has_elf_magic(image)) {
+      entry = board.load_elf(image);
+    } else {
+      if (image.empty()) throw std::runtime_error("'" + cl.image + "' is empty: there is nothing to boot");
+      board.write(cl.load_address, image);
+      entry = cl.load_address;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "emuboard: %s: %s\n", cl.image.c_str(), e.what());
+    return kExitUsage;
+  }
+  if (cl.entry) entry = *cl.entry;
+
+  board.set_uart_busy_reads(cl.busy_reads);
+  board.on_console([](uint8_t byte) {
+    std::fputc(byte, stdout);
+    std::fflush(stdout);
+  });
+  const RunResult r = board.boot(entry, cl.state, cl.stop);
+  std::fflush(stdout);
+  std::fprintf(stderr, "emuboard: %s at %s after %llu instructions: %s\n", to_string(r.reason), hex(r.pc).c_str(),
+               static_cast<unsigned long long>(r.instructions), r.detail.c_str());
+  return exit_status(r.reason);
+}
