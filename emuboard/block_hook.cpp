@@ -13,6 +13,12 @@ void Board::Impl::on_block(uint32_t start, uint32_t size) {
   // The boot monitor's stub, and cp0()'s, are not the image's instructions.
   if (ending || in_rom(start)) return;
 
+  // Checked here too, before the loop check: the stop address may hold a
+  // branch to itself (a kernel may start with one).
+  if (stop.stop_at == start && executed > 0) {
+    end_run(StopReason::StopAddress, start, "reached the stop address " + hex(start));
+    return;
+  }
   if (const std::optional<uint32_t> first = fetch(start); first && mips::is_branch_to_self(*first, start)) {
     end_run(StopReason::EndlessLoop, start, "endless loop: the instruction at " + hex(start) + " branches to itself");
     return;

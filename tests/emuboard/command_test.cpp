@@ -1,0 +1,170 @@
+// The emuboard command: console on standard output, one closing line on
+// standard error, and an exit status per way the run ended.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "elf32/elf32_file.h"
+#include "emuboard/hex.h"
+#include "tests/emuboard/program_run.h"
+
+namespace emuboard_test {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/emuboard-test-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+Outcome run_command(const TempDir& dir, const std::string& args) {
+  const std::string out = dir.file("stdout"), err = dir.file("stderr");
+  const int rc = std::system((std::string(EMUBOARD_COMMAND) + " " + args + " >" + out + " 2>" + err).c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
+}
+
+void save(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Prints "ok" and then ends as `finish` makes it.
+std::vector<uint8_t> program(const std::function<void(Code&)>& finish, uint32_t origin = kLoad) {
+  Code c(origin);
+  c.li(T0, kUart);
+  for (char ch : std::string("ok")) {
+    c.li(T1, uint32_t(ch));
+    put_char(c, T1, T0);
+  }
+  finish(c);
+  return c.bytes();
+}
+
+struct CommandCase {
+  const char* name;
+  std::function<void(Code&)> finish;
+  std::string args;  // before the image
+  int status;
+  std::string closing;  // the start of the line on standard error
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class Command : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(Command, SaysHowTheRunEnded) {
+  const CommandCase& cc = GetParam();
+  TempDir dir;
+  save(dir.file("image.bin"), program(cc.finish));
+  const Outcome o = run_command(dir, cc.args + " " + dir.file("image.bin"));
+  EXPECT_EQ(o.status, cc.status) << o.err;
+  EXPECT_EQ(o.out, "ok");
+  EXPECT_EQ(o.err.rfind(cc.closing, 0), 0u) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Command,
+    ::testing::Values(
+        CommandCase{"StopAddress", [](Code& c) { c.b(kLoad); c.nop(); }, "--stop-at 0x80001000", 0,
+                    "emuboard: stop address at 0x80001000 after"},
+        CommandCase{"EndlessLoop", [](Code& c) { c.spin(); }, "", 10, "emuboard: endless loop at"},
+        CommandCase{"Budget",
+                    [](Code& c) {
+                      const uint32_t loop = c.addiu(T5, T5, 1);
+                      c.b(loop);
+                      c.nop();
+                    },
+                    "--budget 500", 11, "emuboard: budget at"},
+        CommandCase{"Fault", [](Code& c) { c.syscall(); }, "", 12, "emuboard: fault at"},
+        CommandCase{"UartMisuse", [](Code& c) { c.sb(T1, 0, T0); }, "", 13, "emuboard: UART misuse at"},
+        CommandCase{"BusyReads", [](Code& c) { c.spin(); }, "--busy-reads 3 --a0 7", 10, "emuboard: endless loop at"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Command, BootsAnImageAtAnotherLoadAddress) {
+  TempDir dir;
+  save(dir.file("image.bin"), program([](Code& c) { c.spin(); }, 0x80400000));
+  const Outcome o = run_command(dir, "--load-address 0x80400000 " + dir.file("image.bin"));
+  EXPECT_EQ(o.status, 10) << o.err;
+  EXPECT_EQ(o.out, "ok");
+}
+
+TEST(Command, BootsAnElfFileFromItsEntry) {
+  TempDir dir;
+  const Outcome o = run_command(dir, PROGRAMS_DIR "/elf_program.elf");
+  const uint32_t spin = elf32::File::read(PROGRAMS_DIR "/elf_program.elf").symbol("spin");
+  EXPECT_EQ(o.status, 10) << o.err;
+  EXPECT_NE(o.err.find("endless loop at " + emuboard::hex(spin)), std::string::npos) << o.err;
+}
+
+struct UsageCase {
+  const char* name;
+  std::string args;
+  std::string message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CommandUsage, ExitsWithTwoAndSaysWhatIsWrong) {
+  TempDir dir;
+  save(dir.file("empty.bin"), {});
+  save(dir.file("small.bin"), std::vector<uint8_t>(64, 0));
+  std::string args = GetParam().args;
+  if (size_t at = args.find("DIR"); at != std::string::npos) args.replace(at, 3, dir.file(""));
+  const Outcome o = run_command(dir, args);
+  EXPECT_EQ(o.status, 2) << o.err;
+  EXPECT_NE(o.err.find(GetParam().message), std::string::npos) << o.err;
+  EXPECT_EQ(o.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandUsage,
+    ::testing::Values(UsageCase{"NoImage", "", "no image given"},
+                      UsageCase{"UnknownOption", "--fast x.bin", "unknown option '--fast'"},
+                      UsageCase{"MissingValue", "x.bin --budget", "--budget needs a value"},
+                      UsageCase{"BadNumber", "--stop-at 0x8000zz x.bin", "--stop-at needs a number"},
+                      UsageCase{"TooBig", "--a0 0x100000000 x.bin", "--a0 needs a number up to 4294967295"},
+                      UsageCase{"TwoImages", "a.bin b.bin", "one image only"},
+                      UsageCase{"Unreadable", "DIRmissing.bin", "cannot read"},
+                      UsageCase{"Empty", "DIRempty.bin", "is empty"},
+                      UsageCase{"OutsideRam", "--load-address 0x88000000 DIRsmall.bin", "do not lie in RAM"},
+                      UsageCase{"NotAnElf", "--elf DIRsmall.bin", "no ELF magic"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Command, HelpDescribesTheExitStatus) {
+  TempDir dir;
+  const Outcome o = run_command(dir, "--help");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("usage: emuboard"), std::string::npos);
+  EXPECT_NE(o.out.find("13  UART misuse"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace emuboard_test
