@@ -42,7 +42,7 @@ std::string stage_of(const std::string& routine) {
 int main(int argc, char** argv) {
   const uint32_t kernel_size = argc > 1 ? uint32_t(std::stoul(argv[1])) : 12'500'000;
   const std::vector<uint8_t> kernel = testkernel::pad_test_kernel(
-      read_file(board_file("testkernel.bin")), kernel_size, *testkernel::parse_fill("text"));
+      read_file(board_file("testkernel.bin")), kernel_size, *testkernel::parse_fill("random:50"));
   const std::vector<uint8_t> stream = boot_test::pack(kernel);
   const bootimage::BootImage image = bootimage::link_boot_image(stream);
 
