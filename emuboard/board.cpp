@@ -15,11 +15,11 @@ namespace {
 // of Unicorn 2.0.1 keeps WatchLo/WatchHi select 0; this one is plain r2.
 constexpr int kCpuModel = UC_CPU_MIPS32_24KF;
 
+}  // namespace
+
 void check(uc_err err, const char* what) {
   if (err != UC_ERR_OK) throw std::runtime_error(std::string("emulated board: ") + what + ": " + uc_strerror(err));
 }
-
-}  // namespace
 
 const char* to_string(StopReason reason) {
   switch (reason) {

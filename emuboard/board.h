@@ -54,7 +54,11 @@ const char* to_string(StopReason);
 
 struct RunResult {
   StopReason reason = StopReason::Fault;
-  uint32_t pc = 0;            // the instruction the run ended at (not executed, or its access refused)
+  // The instruction the run ended at: not executed, or its access refused.
+  // Where the core does not say which instruction raised a fault and the
+  // board cannot tell from the block's code, the block's start (the detail
+  // says so).
+  uint32_t pc = 0;
   std::string detail;         // human-readable account of how the run ended
   uint64_t instructions = 0;  // executed since the entry, before the one at pc
   // Fault by a CPU exception: its MIPS ExcCode (4 address error on load,

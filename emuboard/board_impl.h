@@ -36,6 +36,9 @@ constexpr uint32_t kUartPageSize = 0x1000;
 // An "until" address the PC can never reach, so only the hooks end a run.
 constexpr uint64_t kNoUntil = 0xFFFFFFFFu;
 
+// Throws std::runtime_error naming what failed when Unicorn refuses.
+void check(uc_err err, const char* what);
+
 using Gprs = std::array<uint32_t, 32>;
 
 struct Board::Impl {

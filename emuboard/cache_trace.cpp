@@ -31,12 +31,12 @@ bool Board::Impl::scan_for_cache_ops(uint32_t start, uint32_t size) {
       const std::optional<uint32_t> w = fetch(a);
       if (!w || !(mips::is_cache(*w) || mips::is_sync(*w)) || !hooked_cache_ops.insert(a).second) continue;
       uc_hook h;
-      uc_hook_add(
+      check(uc_hook_add(
           uc, &h, UC_HOOK_CODE,
           reinterpret_cast<void*>(+[](uc_engine*, uint64_t pc, uint32_t, void* self) {
             static_cast<Impl*>(self)->on_cache_op(uint32_t(pc));
           }),
-          this, a, a);
+          this, a, a), "adding a cache operation hook");
       added = true;
     }
   }

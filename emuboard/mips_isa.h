@@ -21,7 +21,6 @@ constexpr unsigned kCp0Count = 9;
 constexpr unsigned kCp0Compare = 11;
 constexpr unsigned kCp0Status = 12;
 constexpr unsigned kCp0Cause = 13;
-constexpr unsigned kCp0Epc = 14;
 constexpr unsigned kCp0Config = 16;  // select 1: Config1
 constexpr unsigned kCp0WatchLo = 18;
 constexpr unsigned kCp0WatchHi = 19;
@@ -29,7 +28,6 @@ constexpr unsigned kCp0WatchHi = 19;
 constexpr uint32_t kStatusCu1 = 1u << 29;
 constexpr uint32_t kStatusUm = 1u << 4;
 constexpr uint32_t kStatusErl = 1u << 2;
-constexpr uint32_t kStatusExl = 1u << 1;
 
 // Primary opcodes (bits 31..26).
 enum Opcode : uint32_t {

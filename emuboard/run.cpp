@@ -11,32 +11,32 @@ namespace emuboard {
 
 void Board::Impl::install_run_hooks() {
   uc_hook h;
-  uc_hook_add(
+  check(uc_hook_add(
       uc, &h, UC_HOOK_BLOCK,
       reinterpret_cast<void*>(+[](uc_engine*, uint64_t addr, uint32_t size, void* self) {
         static_cast<Impl*>(self)->on_block(uint32_t(addr), size);
       }),
-      this, 1, 0);
-  uc_hook_add(
+      this, 1, 0), "adding the block hook");
+  check(uc_hook_add(
       uc, &h, UC_HOOK_INTR,
       reinterpret_cast<void*>(+[](uc_engine*, uint32_t intno, void* self) {
         static_cast<Impl*>(self)->on_exception(intno);
       }),
-      this, 1, 0);
-  uc_hook_add(
+      this, 1, 0), "adding the exception hook");
+  check(uc_hook_add(
       uc, &h, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT,
       reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t addr, int size, int64_t, void* self) {
         static_cast<Impl*>(self)->on_invalid_memory(type, uint32_t(addr), unsigned(size));
         return false;
       }),
-      this, 1, 0);
+      this, 1, 0), "adding the invalid memory hook");
   if (stop.stop_at) {
-    uc_hook_add(
+    check(uc_hook_add(
         uc, &h, UC_HOOK_CODE,
         reinterpret_cast<void*>(+[](uc_engine*, uint64_t addr, uint32_t, void* self) {
           static_cast<Impl*>(self)->on_stop_address(uint32_t(addr));
         }),
-        this, *stop.stop_at, *stop.stop_at);
+        this, *stop.stop_at, *stop.stop_at), "adding the stop address hook");
   }
 }
 

@@ -23,13 +23,13 @@ void Board::watch_writes(uint32_t begin, uint32_t end) {
   impl_->watched.push_back(std::make_unique<Impl::WatchedRange>(Impl::WatchedRange{impl_.get(), index, begin, end}));
   const uint32_t reach = begin >= kWidestStore - 1 ? begin - (kWidestStore - 1) : 0;
   uc_hook h;
-  uc_hook_add(
+  check(uc_hook_add(
       impl_->uc, &h, UC_HOOK_MEM_WRITE,
       reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t value, void* range) {
         const auto* r = static_cast<const Impl::WatchedRange*>(range);
         r->board->on_watched_write(*r, uint32_t(addr), unsigned(size), uint64_t(value));
       }),
-      impl_->watched.back().get(), reach, end - 1);
+      impl_->watched.back().get(), reach, end - 1), "adding a store watch");
 }
 
 void Board::Impl::on_watched_write(const WatchedRange& range, uint32_t addr, unsigned size, uint64_t value) {

@@ -14,7 +14,7 @@ namespace {
 using emuboard::StopReason;
 
 constexpr uint32_t kUnmapped = 0x90000000;   // KSEG0, beyond the 128 MiB of RAM
-constexpr uint32_t kRom = 0xBFC00000;        // the boot monitor's page: read-only
+constexpr uint32_t kRom = 0xA0000000 | emuboard::kRomPhysBase;  // the boot monitor's page: read-only
 constexpr uint32_t kResetStatus = 0x20400004;  // CU1, BEV, ERL
 
 struct FaultCase {

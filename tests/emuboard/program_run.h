@@ -15,7 +15,7 @@ using emuboard::mips::Code;
 using namespace emuboard::mips;
 
 constexpr uint32_t kLoad = emuboard::kDefaultLoadAddress;
-constexpr uint32_t kUart = 0xBE000C00;  // the UART through KSEG1
+constexpr uint32_t kUart = 0xA0000000 | emuboard::kUartPhysBase;  // through KSEG1
 constexpr uint32_t kData = 0x80100000;  // somewhere in RAM away from the code
 
 struct ProgramRun {
