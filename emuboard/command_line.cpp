@@ -60,33 +60,38 @@ uint64_t parse_number(const std::string& option, const std::string& text, uint64
   return v;
 }
 
+using Setter = std::function<void(const std::string& option, const std::string& value)>;
+
+// Sets a field from an option's value, refusing numbers above `max`.
+template <typename Field>
+Setter number_into(Field& field, uint64_t max) {
+  return [&field, max](const std::string& option, const std::string& value) {
+    field = Field(parse_number(option, value, max));
+  };
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine cl;
-  auto u32 = [](uint32_t& field) {
-    return [&field](const std::string& o, const std::string& v) { field = uint32_t(parse_number(o, v, 0xFFFFFFFFu)); };
-  };
-  auto cp0 = [](std::optional<uint32_t>& field) {
-    return [&field](const std::string& o, const std::string& v) { field = uint32_t(parse_number(o, v, 0xFFFFFFFFu)); };
-  };
-  const std::map<std::string, std::function<void(const std::string&, const std::string&)>> with_value = {
-      {"--load-address", u32(cl.load_address)},
-      {"--entry", [&cl](const std::string& o, const std::string& v) { cl.entry = uint32_t(parse_number(o, v, 0xFFFFFFFFu)); }},
-      {"--stop-at", [&cl](const std::string& o, const std::string& v) { cl.stop.stop_at = uint32_t(parse_number(o, v, 0xFFFFFFFFu)); }},
-      {"--budget", [&cl](const std::string& o, const std::string& v) { cl.stop.budget = parse_number(o, v, ~0ull); }},
-      {"--a0", u32(cl.state.a[0])},
-      {"--a1", u32(cl.state.a[1])},
-      {"--a2", u32(cl.state.a[2])},
-      {"--a3", u32(cl.state.a[3])},
-      {"--status", cp0(cl.state.status)},
-      {"--cause", cp0(cl.state.cause)},
-      {"--count", cp0(cl.state.count)},
-      {"--compare", cp0(cl.state.compare)},
-      {"--watchlo", cp0(cl.state.watchlo)},
-      {"--watchhi", cp0(cl.state.watchhi)},
-      {"--busy-reads", [&cl](const std::string& o, const std::string& v) { cl.busy_reads = unsigned(parse_number(o, v, 1000000)); }},
-      {"--fill", [&cl](const std::string& o, const std::string& v) { cl.fill = uint8_t(parse_number(o, v, 0xFF)); }},
+  constexpr uint64_t kWord = 0xFFFFFFFFu;
+  const std::map<std::string, Setter> with_value = {
+      {"--load-address", number_into(cl.load_address, kWord)},
+      {"--entry", number_into(cl.entry, kWord)},
+      {"--stop-at", number_into(cl.stop.stop_at, kWord)},
+      {"--budget", number_into(cl.stop.budget, ~0ull)},
+      {"--a0", number_into(cl.state.a[0], kWord)},
+      {"--a1", number_into(cl.state.a[1], kWord)},
+      {"--a2", number_into(cl.state.a[2], kWord)},
+      {"--a3", number_into(cl.state.a[3], kWord)},
+      {"--status", number_into(cl.state.status, kWord)},
+      {"--cause", number_into(cl.state.cause, kWord)},
+      {"--count", number_into(cl.state.count, kWord)},
+      {"--compare", number_into(cl.state.compare, kWord)},
+      {"--watchlo", number_into(cl.state.watchlo, kWord)},
+      {"--watchhi", number_into(cl.state.watchhi, kWord)},
+      {"--busy-reads", number_into(cl.busy_reads, 1000000)},
+      {"--fill", number_into(cl.fill, 0xFF)},
   };
 
   for (size_t i = 0; i < args.size(); i++) {

@@ -28,7 +28,8 @@ uint32_t Board::load_elf(const std::vector<uint8_t>& bytes) {
     const elf32::Segment& s = elf.segments()[i];
     if (s.type != kPtLoad || s.memsz == 0) continue;
     const uint32_t phys = physical(s.paddr);
-    if (s.filesz > s.memsz) throw std::runtime_error("ELF segment " + std::to_string(i) + " has more file bytes than memory");
+    if (s.filesz > s.memsz)
+      throw std::runtime_error("ELF segment " + std::to_string(i) + " has more file bytes than memory");
     if (phys >= kRamSize || s.memsz > kRamSize - phys)
       throw std::runtime_error("ELF segment " + std::to_string(i) + " (" + std::to_string(s.memsz) + " bytes at " +
                                hex(s.paddr) + ") does not lie in RAM");

@@ -50,7 +50,8 @@ Outcome run_command(const TempDir& dir, const std::string& args) {
 }
 
 void save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Prints "ok" and then ends as `finish` makes it.

@@ -58,7 +58,9 @@ struct BusyCase {
   std::string events;
 };
 
-void PrintTo(const BusyCase& c, std::ostream* os) { *os << "busy " << c.busy_reads << ", " << c.characters << " characters"; }
+void PrintTo(const BusyCase& c, std::ostream* os) {
+  *os << "busy " << c.busy_reads << ", " << c.characters << " characters";
+}
 
 class UartBusy : public ::testing::TestWithParam<BusyCase> {};
 
