@@ -2,6 +2,7 @@
 // instructions from the loader's entry to the kernel's first instruction,
 // split by stage. Instruction counts are exact and repeatable, whatever the
 // machine is doing.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -24,18 +25,29 @@ std::vector<uint8_t> read_file(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Which stage a routine belongs to.
-std::string stage_of(const std::string& routine) {
-  if (routine == "startup") return "copy (startup)";
-  if (routine.rfind("Lzma", 0) == 0 || routine == "kernel_decode" || routine == "memcpy" ||
-      routine.find("unpack_kernel") != std::string::npos)
-    return "unpacking";
-  if (routine.find("start_kernel") != std::string::npos || routine == "kernel_jump") return "cache maintenance";
-  if (routine == "console_printf" || routine == "lp_Print" || routine == "format_number" ||
-      routine == "console_output" || routine == "uart_putc" || routine.find("GLOBAL__N") != std::string::npos)
-    return "console";
-  return "other (" + routine + ")";
-}
+// Which stage a routine belongs to. The console's routines, its own static
+// helpers among them, lie together: the console library is linked last.
+struct Stages {
+  uint32_t console_begin = UINT32_MAX, console_end = 0;
+
+  explicit Stages(const bootimage::BootImage& image) {
+    for (const char* entry : {"console_printf", "lp_Print", "format_number", "console_output", "uart_putc"}) {
+      const uint32_t at = image.symbol(entry);
+      console_begin = std::min(console_begin, at);
+      console_end = std::max(console_end, at + boot_test::symbol_size(image, entry));
+    }
+  }
+
+  std::string of(const std::string& routine, uint32_t address) const {
+    if (routine == "startup") return "copy (startup)";
+    if (routine.rfind("Lzma", 0) == 0 || routine == "kernel_decode" || routine == "memcpy" ||
+        routine.find("unpack_kernel") != std::string::npos)
+      return "unpacking";
+    if (routine.find("start_kernel") != std::string::npos || routine == "kernel_jump") return "cache maintenance";
+    if (address >= console_begin && address < console_end) return "console";
+    return "other (" + routine + ")";
+  }
+};
 
 }  // namespace
 
@@ -58,13 +70,14 @@ int main(int argc, char** argv) {
   std::map<uint32_t, std::pair<uint32_t, std::string>> routines;  // start -> (end, name)
   for (const elf32::Symbol& s : image.linked.symbols())
     if ((s.info & 0xF) == 2 && s.size > 0) routines[s.value] = {s.value + s.size, s.name};
+  const Stages stage_of(image);
   std::map<std::string, uint64_t> stages;
   uint64_t total = 0;
   for (const auto& [block, count] : run.board->profile()) {
     const uint32_t at = block < kLinkAddress ? block + (kLinkAddress - kLoadAddress) : block;
     auto it = routines.upper_bound(at);
     std::string stage = "outside any routine";
-    if (it != routines.begin() && at < (--it)->second.first) stage = stage_of(it->second.second);
+    if (it != routines.begin() && at < (--it)->second.first) stage = stage_of.of(it->second.second, at);
     stages[stage] += count;
     total += count;
   }
