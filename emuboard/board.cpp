@@ -145,6 +145,7 @@ std::string Board::console_text() const {
 unsigned Board::lsr_reads() const { return impl_->uart.lsr_reads(); }
 
 const std::vector<CacheEvent>& Board::cache_events() const { return impl_->cache_events; }
+const std::vector<Cp0Event>& Board::cp0_events() const { return impl_->cp0_events; }
 const std::vector<WriteEvent>& Board::writes() const { return impl_->writes; }
 const std::unordered_map<uint32_t, uint64_t>& Board::profile() const { return impl_->profile; }
 

@@ -103,6 +103,17 @@ struct CacheEvent {
   uint32_t pc;
 };
 
+// Writes to CP0 and execution hazard barriers. The emulated core keeps no
+// Count or Compare (both read 0 whatever is written), so the writes
+// themselves are what a test can check.
+struct Cp0Event {
+  uint64_t seq;
+  enum Kind { Mtc0, Ehb } kind;
+  uint32_t reg, sel;  // MTC0: the CP0 register and select
+  uint32_t value;     // MTC0: the word written
+  uint32_t pc;
+};
+
 struct WriteEvent {
   uint64_t seq;
   uint32_t addr;  // virtual address as the core issued it
@@ -138,8 +149,8 @@ class Board {
   // reads busy (THRE without TEMT) for `reads` reads before it shows TEMT.
   void set_uart_busy_reads(unsigned reads);
 
-  // Record every CACHE and SYNC instruction executed from [begin, end)
-  // (virtual addresses of the code). Each block of code in the range is
+  // Record every CACHE, SYNC, MTC0 and EHB instruction executed from
+  // [begin, end) (virtual addresses of the code). Each block of code in the range is
   // scanned for them the first time it runs, so the range may hold code that
   // is only copied there during the run.
   void trace_cache_ops(uint32_t begin, uint32_t end);
@@ -175,6 +186,7 @@ class Board {
   unsigned lsr_reads() const;
 
   const std::vector<CacheEvent>& cache_events() const;
+  const std::vector<Cp0Event>& cp0_events() const;
   const std::vector<WriteEvent>& writes() const;
   const std::unordered_map<uint32_t, uint64_t>& profile() const;  // block start -> instructions
 

@@ -68,6 +68,7 @@ struct Board::Impl {
   // Records, in one sequence.
   uint64_t seq = 0;
   std::vector<CacheEvent> cache_events;
+  std::vector<Cp0Event> cp0_events;
   std::vector<WriteEvent> writes;
   bool profiling = false;
   std::unordered_map<uint32_t, uint64_t> profile;

@@ -1,7 +1,7 @@
-// Recording the loader's CACHE and SYNC instructions. A hook on every
+// Recording the loader's CACHE, SYNC, MTC0 and EHB instructions. A hook on every
 // instruction would be far too slow (the loader decodes megabytes), so each
 // block in a traced range is scanned the first time it runs, and a code hook
-// goes on each CACHE or SYNC found there. The block was translated before
+// goes on each of them found there. The block was translated before
 // those hooks existed, so it is dropped from the translation cache and, where
 // that is safe, the run stops and starts again at the block so that its
 // first execution is recorded too.
@@ -13,6 +13,11 @@
 #include "emuboard/mips_isa.h"
 
 namespace emuboard {
+namespace {
+
+bool is_traced(uint32_t w) { return mips::is_cache(w) || mips::is_sync(w) || mips::is_mtc0(w) || mips::is_ehb(w); }
+
+}  // namespace
 
 void Board::trace_cache_ops(uint32_t begin, uint32_t end) {
   begin &= ~3u;
@@ -29,7 +34,7 @@ bool Board::Impl::scan_for_cache_ops(uint32_t start, uint32_t size) {
       if (r.scanned[i]) continue;
       r.scanned[i] = true;
       const std::optional<uint32_t> w = fetch(a);
-      if (!w || !(mips::is_cache(*w) || mips::is_sync(*w)) || !hooked_cache_ops.insert(a).second) continue;
+      if (!w || !is_traced(*w) || !hooked_cache_ops.insert(a).second) continue;
       uc_hook h;
       check(uc_hook_add(
           uc, &h, UC_HOOK_CODE,
@@ -63,6 +68,10 @@ void Board::Impl::on_cache_op(uint32_t pc) {
     cache_events.push_back({seq++, CacheEvent::Cache, mips::rt(*w), base + uint32_t(mips::simm16(*w)), pc});
   } else if (mips::is_sync(*w)) {
     cache_events.push_back({seq++, CacheEvent::Sync, mips::shamt(*w), 0, pc});
+  } else if (mips::is_mtc0(*w)) {
+    cp0_events.push_back({seq++, Cp0Event::Mtc0, mips::rd(*w), *w & 7, read_reg(UC_MIPS_REG_0 + int(mips::rt(*w))), pc});
+  } else if (mips::is_ehb(*w)) {
+    cp0_events.push_back({seq++, Cp0Event::Ehb, 0, 0, 0, pc});
   }
 }
 

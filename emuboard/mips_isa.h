@@ -67,6 +67,8 @@ constexpr uint32_t funct(uint32_t w) { return w & 63; }
 constexpr int32_t simm16(uint32_t w) { return int16_t(w & 0xFFFF); }
 
 constexpr bool is_cache(uint32_t w) { return opcode(w) == kCache; }
+constexpr bool is_mtc0(uint32_t w) { return opcode(w) == kCop0 && rs(w) == kCop0Mt; }
+constexpr bool is_ehb(uint32_t w) { return w == kEhb; }
 constexpr bool is_sync(uint32_t w) {
   return opcode(w) == kSpecial && funct(w) == kFunctSync && (w & 0x03FFF800) == 0;
 }

@@ -148,3 +148,29 @@ TEST(CacheTrace, SharesTheSequenceWithTheUart) {
 
 }  // namespace
 }  // namespace emuboard_test
+
+namespace emuboard_test {
+namespace {
+
+TEST(CacheTrace, RecordsCp0WritesAndHazardBarriersInOrder) {
+  Code c(kLoad);
+  c.li(T0, 0x12345678);
+  const uint32_t first = c.mtc0(T0, emuboard::mips::kCp0Compare);
+  const uint32_t barrier = c.ehb();
+  const uint32_t second = c.mtc0(ZERO, emuboard::mips::kCp0WatchLo);
+  c.spin();
+  const ProgramRun r = run(c, {}, {}, [&](emuboard::Board& b) { b.trace_cache_ops(kLoad, c.here()); });
+  EXPECT_EQ(r.result.reason, StopReason::EndlessLoop) << r.result.detail;
+
+  using emuboard::Cp0Event;
+  const std::vector<Cp0Event>& e = r.board->cp0_events();
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_TRUE(e[0].kind == Cp0Event::Mtc0 && e[0].reg == 11 && e[0].sel == 0 && e[0].value == 0x12345678 && e[0].pc == first);
+  EXPECT_TRUE(e[1].kind == Cp0Event::Ehb && e[1].pc == barrier);
+  EXPECT_TRUE(e[2].kind == Cp0Event::Mtc0 && e[2].reg == 18 && e[2].value == 0 && e[2].pc == second);
+  EXPECT_LT(e[0].seq, e[1].seq);
+  EXPECT_LT(e[1].seq, e[2].seq);
+}
+
+}  // namespace
+}  // namespace emuboard_test

@@ -81,6 +81,7 @@ TEST(Handoff, AnnouncesTheKernelLastAndJumpsToIt) {
   ASSERT_TRUE(run.reached_kernel()) << run.result.detail;
   EXPECT_EQ(run.result.pc, kLoadAddress);
   EXPECT_EQ(run.console, kBanner + on_wire("Decompressing kernel... done!\n") + kStartMessage);
+  EXPECT_EQ(run.board->cp0_events().size(), 8u) << "no CP0 write after startup's";
 }
 
 std::vector<uint8_t> read_file(const std::string& path) {

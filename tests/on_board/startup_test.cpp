@@ -97,6 +97,45 @@ TEST_F(Startup, EntersBootMainWithVariablesZeroStackSetAndArgumentsUntouched) {
   }
 }
 
+TEST_F(Startup, SetsTheProcessorStateInOrderBeforeAnythingElse) {
+  using emuboard::Cp0Event;
+  struct Step {
+    Cp0Event::Kind kind;
+    uint32_t reg, value;
+  };
+  struct Case {
+    uint32_t status_at_entry, status_written;
+  } const kCases[] = {
+      {0x2040FF1F, 0x3040FF00},  // CU1, BEV, IM7..IM0 kept; KSU, ERL, EXL, IE cleared; CU0 set
+      {0x00000000, 0x10000000},
+      {0x3678FF00, 0x3678FF00},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.status_at_entry);
+    BootOptions options;
+    options.stop_at = layout_of(*image_).boot_main;
+    options.state.status = c.status_at_entry;
+    const BootRun run = boot(*image_, options);
+    ASSERT_EQ(run.result.reason, emuboard::StopReason::StopAddress) << run.result.detail;
+    const Step expected[] = {
+        {Cp0Event::Mtc0, 18, 0}, {Cp0Event::Mtc0, 19, 0}, {Cp0Event::Mtc0, 13, 0},
+        {Cp0Event::Mtc0, 12, c.status_written}, {Cp0Event::Ehb, 0, 0},
+        {Cp0Event::Mtc0, 9, 0}, {Cp0Event::Mtc0, 11, 0}, {Cp0Event::Ehb, 0, 0},
+    };
+    const std::vector<Cp0Event>& seen = run.board->cp0_events();
+    ASSERT_EQ(seen.size(), std::size(expected)) << "no other CP0 write";
+    for (size_t i = 0; i < seen.size(); i++) {
+      EXPECT_EQ(seen[i].kind, expected[i].kind) << i;
+      EXPECT_EQ(seen[i].reg, expected[i].reg) << i;
+      EXPECT_EQ(seen[i].sel, 0u) << i;
+      EXPECT_EQ(seen[i].value, expected[i].value) << i;
+    }
+    const std::vector<CacheEvent> cache = startup_cache_events(*run.board);
+    ASSERT_FALSE(cache.empty());
+    EXPECT_LT(seen.back().seq, cache.front().seq) << "the processor state comes before the copy";
+  }
+}
+
 TEST_F(Startup, PassesTheBootArgumentsToTheKernelUnchanged) {
   const uint32_t kArgs[][4] = {
       {0, 0, 0, 0},
