@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "config/settings.h"
+#include "mkimage/run_tool.h"
+#include "mkimage/temp_dir.h"
 #include "tests/mkimage/test_files.h"
 
 namespace {
@@ -116,16 +119,31 @@ TEST_F(BootImageLayout, AStringEndingOneByteBelowAWordIsFollowedDirectly) {
   EXPECT_GT(seen, 0) << "no string of the block ends one byte below a word";
 }
 
-TEST_F(BootImageLayout, LastStringEndingOneByteBelowAWordIsFollowedDirectlyByTheStream) {
-  const uint32_t payload = offset_of("payload_start");
-  const std::vector<PlacedString> strings = walk_strings(bytes(), offset_of("code_end"), payload);
-  ASSERT_FALSE(strings.empty());
-  const PlacedString& last = strings.back();
-  const uint32_t nul = last.offset + uint32_t(last.text.size());
-  if (nul % 4 != 3)
-    GTEST_SKIP() << "the loader's last string (\"" << last.text << "\") has its NUL at offset " << nul
-                 << ", " << nul % 4 << " past a word boundary: the current strings do not make this case";
-  EXPECT_EQ(payload, nul + 1);
+// The loader's own strings need not end that way, so a stand-in loader with
+// one string of three characters (its NUL one byte below a word) goes through
+// the real link layout.
+TEST(LinkLayout, LastStringEndingOneByteBelowAWordIsFollowedDirectlyByTheStream) {
+  bootimage::TempDir dir;
+  {
+    std::ofstream s(dir.file("loader.s"));
+    s << ".set noreorder\n.section .text.startup, \"ax\"\n.globl startup\n"
+         "startup: lui $4, %hi(text)\n addiu $4, $4, %lo(text)\n b startup\n nop\n"
+         ".section .rodata.end_mark, \"a\"\n.byte 0\n"
+         ".section .rodata.str1.4, \"aMS\", @progbits, 1\n.align 2\ntext: .asciz \"abc\"\n";
+  }
+  bootimage::run_tool_or_throw({MIPSEL_AS, "-EL", "-march=mips32r2", "-o", dir.file("loader.o"), dir.file("loader.s")});
+  bootimage::LoaderFiles loader = bootimage::LoaderFiles::from_build();
+  loader.object = dir.file("loader.o");
+
+  const std::vector<uint8_t> stream = {0x5D, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xEE};
+  const bootimage::BootImage image = bootimage::link_boot_image(stream, loader);
+  const uint32_t code = image.symbol("code_end") - LINK_ADDRESS;
+  ASSERT_EQ(code, 16u);
+  const std::vector<uint8_t> block_and_stream(image.bytes.begin() + code, image.bytes.end());
+  std::vector<uint8_t> expected = {0, 0, 0, 0, 'a', 'b', 'c', 0};
+  expected.insert(expected.end(), stream.begin(), stream.end());
+  EXPECT_EQ(block_and_stream, expected);
+  EXPECT_EQ(image.symbol("payload_start") - LINK_ADDRESS, code + 8);
 }
 
 TEST_F(BootImageLayout, ThePayloadStreamRunsFromPayloadStartToTheLastByte) {
