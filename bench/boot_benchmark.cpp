@@ -45,7 +45,7 @@ struct Stages {
       return "unpacking";
     if (routine.find("start_kernel") != std::string::npos || routine == "kernel_jump") return "cache maintenance";
     if (address >= console_begin && address < console_end) return "console";
-    return "other (" + routine + ")";
+    return "boot sequence";
   }
 };
 
