@@ -4,6 +4,7 @@
 
 #include "tests/on_board/boot_run.h"
 #include "tests/on_board/streams.h"
+#include "tests/support/sdk_decoder.h"
 
 namespace boot_test {
 namespace {
@@ -73,6 +74,43 @@ TEST(Unpack, StopsAtAnEndMarkerAndLeavesTheRestOfTheWindow) {
     for (size_t i = expected.size(); i < c.stated_size; i++)
       expected.push_back(i < image.bytes.size() ? image.bytes[i] : emuboard::kDefaultFill);
     expect_kernel(run, expected);
+  }
+}
+
+TEST(Unpack, SucceedsAtAnEndMarkerWhateverFollowsIt) {
+  const std::vector<uint8_t> stream = crafted({3, 0, 2}, 100, [](SymbolWriter& w) {
+    w.literals("abc");
+    w.end_marker();
+    w.literals("never read");
+  });
+  const bootimage::BootImage image = bootimage::link_boot_image(stream);
+  std::vector<uint8_t> expected = {'a', 'b', 'c'};
+  for (size_t i = expected.size(); i < 100; i++) expected.push_back(image.bytes[i]);
+  expect_kernel(boot(image), expected);
+}
+
+TEST(Unpack, StopsAtTheStatedSizeWhenTheDataGoOn) {
+  const std::vector<uint8_t> kernel = sample_kernel(5000, 11);
+  const std::vector<uint8_t> stream = with_header_word(pack(kernel), 5, 3000);
+  const bootimage::BootImage image = bootimage::link_boot_image(stream);
+  const BootRun run = boot(image);
+  expect_kernel(run, {kernel.begin(), kernel.begin() + 3000});
+  EXPECT_EQ(run.board->read(kLoadAddress + 3000, 16), std::vector<uint8_t>(image.bytes.begin() + 3000, image.bytes.begin() + 3016))
+      << "nothing written past the window";
+}
+
+TEST(Unpack, GivesTheSameKernelWhateverDictionarySizeTheHeaderStates) {
+  // Matches reach 20,000 bytes back, past the smaller dictionary sizes.
+  std::vector<uint8_t> kernel = sample_kernel(20000, 13);
+  kernel.insert(kernel.end(), kernel.begin(), kernel.end());
+  const std::vector<uint8_t> stream = pack(kernel, "-lc3 -lp0 -pb2 -d16");
+  for (uint32_t dictionary : {0u, 1u, 4096u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(dictionary);
+    const std::vector<uint8_t> edited = with_header_word(stream, 1, dictionary);
+    if (dictionary != 0xFFFFFFFFu)
+      ASSERT_EQ(lzma_craft::sdk_decode(edited).verdict, lzma_craft::SdkVerdict::DataError)
+          << "a decoder that honours the dictionary size refuses this stream";
+    expect_kernel(boot(bootimage::link_boot_image(edited)), kernel);
   }
 }
 
