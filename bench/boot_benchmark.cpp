@@ -13,17 +13,12 @@
 #include "tests/on_board/boot_run.h"
 #include "tests/on_board/streams.h"
 #include "testkernel/host/padding.h"
+#include "filebytes/file_bytes.h"
 
 namespace {
 
 using boot_test::kLinkAddress;
 using boot_test::kLoadAddress;
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // Which stage a routine belongs to. The console's routines, its own static
 // helpers among them, lie together: the console library is linked last.
@@ -54,7 +49,7 @@ struct Stages {
 int main(int argc, char** argv) {
   const uint32_t kernel_size = argc > 1 ? uint32_t(std::stoul(argv[1])) : 12'500'000;
   const std::vector<uint8_t> kernel = testkernel::pad_test_kernel(
-      read_file(board_file("testkernel.bin")), kernel_size, *testkernel::parse_fill("random:50"));
+      file_bytes::read(board_file("testkernel.bin")), kernel_size, *testkernel::parse_fill("random:50"));
   const std::vector<uint8_t> stream = boot_test::pack(kernel);
   const bootimage::BootImage image = bootimage::link_boot_image(stream);
 

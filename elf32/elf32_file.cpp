@@ -1,7 +1,7 @@
 #include "elf32/elf32_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "filebytes/file_bytes.h"
+
 #include <stdexcept>
 
 namespace elf32 {
@@ -67,11 +67,7 @@ File::File(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
   }
 }
 
-File File::read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return File(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
-}
+File File::read(const std::string& path) { return File(file_bytes::read(path)); }
 
 std::optional<uint32_t> File::find_symbol(const std::string& name) const {
   for (const Symbol& s : symbols_)

@@ -7,6 +7,7 @@
 #include "emuboard/board.h"
 #include "emuboard/command_line.h"
 #include "emuboard/hex.h"
+#include "filebytes/file_bytes.h"
 
 using namespace emuboard;
 
@@ -23,12 +24,6 @@ int exit_status(StopReason reason) {
     case StopReason::UartMisuse: return 13;
   }
   return 12;
-}
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read '" + path + "': check the path and its permissions");
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 bool has_elf_magic(const std::vector<uint8_t>& bytes) {
@@ -53,7 +48,7 @@ int main(int argc, char** argv) {
   Board board(cl.fill);
   uint32_t entry;
   try {
-    const std::vector<uint8_t> image = read_file(cl.image);
+    const std::vector<uint8_t> image = file_bytes::read(cl.image);
     if (cl.elf || has_elf_magic(image)) {
       entry = board.load_elf(image);
     } else {

@@ -1,7 +1,6 @@
 #include "mkimage/kernel_packer.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "mkimage/hex.h"
@@ -9,15 +8,10 @@
 #include "mkimage/run_tool.h"
 #include "mkimage/stream_header.h"
 #include "mkimage/temp_dir.h"
+#include "filebytes/file_bytes.h"
 
 namespace bootimage {
 namespace {
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 std::string joined(const std::vector<std::string>& words) {
   std::string text;
@@ -46,7 +40,7 @@ std::vector<uint8_t> pack_kernel(const std::vector<uint8_t>& kernel, const PackO
                                  std::ostream& progress) {
   TempDir dir;
   // The encoder packs exactly the bytes that were read and checked.
-  write_file(dir.file("kernel.bin"), kernel);
+  file_bytes::write(dir.file("kernel.bin"), kernel);
 
   std::vector<std::string> argv = {options.encoder, "e", dir.file("kernel.bin"), dir.file("kernel.lzma")};
   for (const std::string& s : encoder_switches(options)) argv.push_back(s);

@@ -1,27 +1,14 @@
 #include "mkimage/link.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "mkimage/run_tool.h"
 #include "mkimage/stream_header.h"
 #include "mkimage/temp_dir.h"
+#include "filebytes/file_bytes.h"
 
 namespace bootimage {
 namespace {
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 }  // namespace
 
@@ -39,7 +26,7 @@ BootImage link_boot_image(const std::vector<uint8_t>& stream, const LoaderFiles&
     throw std::runtime_error("the LZMA stream is " + std::to_string(stream.size()) +
                              " bytes long, shorter than its 13-byte header");
   TempDir dir;
-  write_file(dir.file("payload.bin"), stream);
+  file_bytes::write(dir.file("payload.bin"), stream);
 
   // The stream becomes the section that the link layout places at payload_start.
   run_tool_or_throw({loader.objcopy, "-I", "binary", "-O", "elf32-tradlittlemips", "-B", "mips",
@@ -51,7 +38,7 @@ BootImage link_boot_image(const std::vector<uint8_t>& stream, const LoaderFiles&
   if (linked.status != 0) throw std::runtime_error("linking the boot image failed:\n" + linked.output);
   run_tool_or_throw({loader.objcopy, "-O", "binary", dir.file("boot.elf"), dir.file("boot.bin")});
 
-  return BootImage{read_file(dir.file("boot.bin")), elf32::File::read(dir.file("boot.elf"))};
+  return BootImage{file_bytes::read(dir.file("boot.bin")), elf32::File::read(dir.file("boot.elf"))};
 }
 
 }  // namespace bootimage

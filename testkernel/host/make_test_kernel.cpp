@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testkernel/host/padding.h"
+#include "filebytes/file_bytes.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ bool parse_size(const std::string& text, uint64_t& size) {
   return size <= UINT32_MAX;
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,8 +52,8 @@ int main(int argc, char** argv) {
 
   try {
     const std::vector<uint8_t> image = testkernel::pad_test_kernel(
-        read_file(argv[1]), static_cast<uint32_t>(total_size), *fill, seed);
-    write_file(argv[2], image);
+        file_bytes::read(argv[1]), static_cast<uint32_t>(total_size), *fill, seed);
+    file_bytes::write(argv[2], image);
     std::printf("size=%08x fnv1a=%08x\n", testkernel::image_size_word(image),
                 testkernel::image_checksum(image));
   } catch (const std::exception& e) {

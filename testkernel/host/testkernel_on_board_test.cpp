@@ -11,17 +11,12 @@
 #include "emuboard/board.h"
 #include "testkernel/host/padding.h"
 #include "testkernel/host/report.h"
+#include "filebytes/file_bytes.h"
 
 namespace testkernel {
 namespace {
 
 constexpr uint32_t kBranchToItself = 0x1000FFFF;  // b . (beq zero, zero, -1)
-
-std::vector<uint8_t> read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "cannot read " << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 emuboard::BootState boot_state() {
   emuboard::BootState state;
@@ -41,7 +36,7 @@ emuboard::BootState boot_state() {
 }
 
 TEST(TestKernelOnBoard, ReportsExactlyWhatItWasHanded) {
-  const std::vector<uint8_t> raw = read_file(TESTKERNEL_BIN);
+  const std::vector<uint8_t> raw = file_bytes::read(TESTKERNEL_BIN);
   ASSERT_FALSE(raw.empty());
   struct Case {
     const char* name;
@@ -87,9 +82,9 @@ TEST(TestKernelOnBoard, ReportsExactlyWhatItWasHanded) {
 }
 
 TEST(TestKernelOnBoard, TheElfFileHoldsExactlyTheBinary) {
-  const std::vector<uint8_t> bin = read_file(TESTKERNEL_BIN);
+  const std::vector<uint8_t> bin = file_bytes::read(TESTKERNEL_BIN);
   emuboard::Board board;
-  EXPECT_EQ(board.load_elf(read_file(TESTKERNEL_ELF)), KERNEL_LOAD_ADDRESS);
+  EXPECT_EQ(board.load_elf(file_bytes::read(TESTKERNEL_ELF)), KERNEL_LOAD_ADDRESS);
   EXPECT_EQ(board.read(KERNEL_LOAD_ADDRESS, bin.size()), bin);
   // The fill before and after stays: nothing outside the image is loaded.
   EXPECT_EQ(board.read(KERNEL_LOAD_ADDRESS - 16, 16), std::vector<uint8_t>(16, emuboard::kDefaultFill));

@@ -13,13 +13,12 @@
 #include "mkimage/stream_header.h"
 #include "mkimage/temp_dir.h"
 #include "tests/mkimage/test_files.h"
+#include "filebytes/file_bytes.h"
 
 namespace {
 
 using mkimage_test::files_in;
 using mkimage_test::packed_test_kernel;
-using mkimage_test::read_file;
-using mkimage_test::write_file;
 using testing::HasSubstr;
 
 constexpr size_t kImageLimit = 0x01FFF000;
@@ -39,15 +38,15 @@ std::vector<uint8_t> edited_stream(size_t offset, uint8_t value) {
 // rest is a hole, so it costs no time to make.
 void write_long_stream(const std::string& path, size_t size) {
   std::vector<uint8_t> header(packed_test_kernel().begin(), packed_test_kernel().begin() + 13);
-  write_file(path, header);
+  file_bytes::write(path, header);
   ASSERT_EQ(truncate(path.c_str(), off_t(size)), 0);
 }
 
 // The stream written by lzma_alone when it does not know the size.
 std::vector<uint8_t> unknown_size_stream(const bootimage::TempDir& dir) {
-  write_file(dir.file("k"), mkimage_test::test_kernel());
+  file_bytes::write(dir.file("k"), mkimage_test::test_kernel());
   bootimage::run_tool_or_throw({LZMA_ALONE, "e", dir.file("k"), dir.file("k.lzma"), "-eos"});
-  std::vector<uint8_t> stream = read_file(dir.file("k.lzma"));
+  std::vector<uint8_t> stream = file_bytes::read(dir.file("k.lzma"));
   unlink(dir.file("k").c_str());
   unlink(dir.file("k.lzma").c_str());
   return stream;
@@ -62,13 +61,13 @@ class Mkbootimage : public testing::Test {
 };
 
 TEST_F(Mkbootimage, PacksARawKernelAndWritesBothOutputs) {
-  write_file(at("kernel.bin"), mkimage_test::test_kernel());
+  file_bytes::write(at("kernel.bin"), mkimage_test::test_kernel());
   const bootimage::ToolResult r = mkbootimage({at("kernel.bin"), "-o", at("boot.elf"), "--raw", at("boot.bin")});
   ASSERT_EQ(r.status, 0) << r.output;
 
   const std::vector<uint8_t> image = bootimage::build_boot_image(packed_test_kernel()).bytes;
-  EXPECT_EQ(read_file(at("boot.bin")), image);
-  EXPECT_EQ(read_file(at("boot.elf")), bootimage::make_elf_wrapper(image));
+  EXPECT_EQ(file_bytes::read(at("boot.bin")), image);
+  EXPECT_EQ(file_bytes::read(at("boot.elf")), bootimage::make_elf_wrapper(image));
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"kernel.bin", "boot.elf", "boot.bin"}));
 
   EXPECT_THAT(r.output, HasSubstr("mkbootimage: packing the kernel (4096 bytes) with lzma_alone -lc1 -lp2 -pb2 "
@@ -88,21 +87,21 @@ TEST_F(Mkbootimage, PacksARawKernelAndWritesBothOutputs) {
 }
 
 TEST_F(Mkbootimage, UsesAReadyStreamAsItIs) {
-  write_file(at("kernel.lzma"), packed_test_kernel());
+  file_bytes::write(at("kernel.lzma"), packed_test_kernel());
   const bootimage::ToolResult r = mkbootimage({"--stream", at("kernel.lzma"), "--raw", at("boot.bin")});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_THAT(r.output, testing::Not(HasSubstr("packing")));
-  EXPECT_EQ(read_file(at("boot.bin")), bootimage::build_boot_image(packed_test_kernel()).bytes);
+  EXPECT_EQ(file_bytes::read(at("boot.bin")), bootimage::build_boot_image(packed_test_kernel()).bytes);
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"kernel.lzma", "boot.bin"}));
 }
 
 TEST_F(Mkbootimage, PassesThePackingOptionsToTheEncoder) {
-  write_file(at("kernel.bin"), mkimage_test::test_kernel());
+  file_bytes::write(at("kernel.bin"), mkimage_test::test_kernel());
   const bootimage::ToolResult r = mkbootimage({at("kernel.bin"), "--raw", at("boot.bin"), "--lc", "3", "--lp=0",
                                                "--pb", "2", "--dict-bits", "23", "--end-marker"});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_THAT(r.output, HasSubstr("with lzma_alone -lc3 -lp0 -pb2 -d23 -eos ..."));
-  const std::vector<uint8_t> image = read_file(at("boot.bin"));
+  const std::vector<uint8_t> image = file_bytes::read(at("boot.bin"));
   const size_t payload = bootimage::loader_length();
   ASSERT_GT(image.size(), payload + 13);
   EXPECT_EQ(std::vector<uint8_t>(image.begin() + long(payload), image.begin() + long(payload) + 13),
@@ -110,11 +109,11 @@ TEST_F(Mkbootimage, PassesThePackingOptionsToTheEncoder) {
 }
 
 TEST_F(Mkbootimage, ReplacesAnExistingOutputWhole) {
-  write_file(at("kernel.lzma"), packed_test_kernel());
-  write_file(at("boot.bin"), std::vector<uint8_t>(100000, 0xA5));
+  file_bytes::write(at("kernel.lzma"), packed_test_kernel());
+  file_bytes::write(at("boot.bin"), std::vector<uint8_t>(100000, 0xA5));
   const bootimage::ToolResult r = mkbootimage({"--stream", at("kernel.lzma"), "--raw", at("boot.bin")});
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(read_file(at("boot.bin")), bootimage::build_boot_image(packed_test_kernel()).bytes);
+  EXPECT_EQ(file_bytes::read(at("boot.bin")), bootimage::build_boot_image(packed_test_kernel()).bytes);
 }
 
 TEST_F(Mkbootimage, TakesAnImageOfExactlyTheLimit) {
@@ -148,8 +147,8 @@ struct BadCase {
 
 void no_files(const bootimage::TempDir&) {}
 
-void good_kernel(const bootimage::TempDir& d) { write_file(d.file("kernel.bin"), mkimage_test::test_kernel()); }
-void good_stream(const bootimage::TempDir& d) { write_file(d.file("kernel.lzma"), packed_test_kernel()); }
+void good_kernel(const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.bin"), mkimage_test::test_kernel()); }
+void good_stream(const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), packed_test_kernel()); }
 
 const std::vector<std::string> kOutputs = {"-o", "@boot.elf", "--raw", "@boot.bin"};
 
@@ -172,13 +171,13 @@ const BadCase kBadCases[] = {
        chmod(d.file("kernel.bin").c_str(), 0);
      },
      with_outputs({"@kernel.bin"}), "mkbootimage: cannot read @/kernel.bin: Permission denied\n", 1, true},
-    {"EmptyKernel", [](const bootimage::TempDir& d) { write_file(d.file("kernel.bin"), {}); },
+    {"EmptyKernel", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.bin"), {}); },
      with_outputs({"@kernel.bin"}), "mkbootimage: cannot read @/kernel.bin: the file is empty\n", 1},
-    {"EmptyStream", [](const bootimage::TempDir& d) { write_file(d.file("kernel.lzma"), {}); },
+    {"EmptyStream", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), {}); },
      with_outputs({"--stream", "@kernel.lzma"}), "mkbootimage: cannot read @/kernel.lzma: the file is empty\n", 1},
     {"KernelTooLong",
      [](const bootimage::TempDir& d) {
-       write_file(d.file("kernel.bin"), {1});
+       file_bytes::write(d.file("kernel.bin"), {1});
        ASSERT_EQ(truncate(d.file("kernel.bin").c_str(), off_t(kImageLimit + 1)), 0);
      },
      with_outputs({"@kernel.bin"}),
@@ -190,41 +189,41 @@ const BadCase kBadCases[] = {
     {"StreamCutInItsHeader",
      [](const bootimage::TempDir& d) {
        const std::vector<uint8_t>& s = packed_test_kernel();
-       write_file(d.file("kernel.lzma"), std::vector<uint8_t>(s.begin(), s.begin() + 12));
+       file_bytes::write(d.file("kernel.lzma"), std::vector<uint8_t>(s.begin(), s.begin() + 12));
      },
      with_outputs({"--stream", "@kernel.lzma"}),
      std::string("mkbootimage: @/kernel.lzma: the LZMA stream is 12 bytes long, shorter than its 13-byte header; ") +
          kPackRaw + "\n",
      1},
-    {"PropertiesByte225", [](const bootimage::TempDir& d) { write_file(d.file("kernel.lzma"), edited_stream(0, 225)); },
+    {"PropertiesByte225", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), edited_stream(0, 225)); },
      with_outputs({"--stream", "@kernel.lzma"}),
      std::string("mkbootimage: @/kernel.lzma: the LZMA stream's properties byte is 225, but (pb * 5 + lp) * 9 + "
                  "lc is at most 224: this is no LZMA stream with a 13-byte header; ") +
          kPackRaw + "\n",
      1},
-    {"PropertiesByte255", [](const bootimage::TempDir& d) { write_file(d.file("kernel.lzma"), edited_stream(0, 255)); },
+    {"PropertiesByte255", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), edited_stream(0, 255)); },
      with_outputs({"--stream", "@kernel.lzma"}), "the LZMA stream's properties byte is 255, but", 1},
-    {"SizeZero", [](const bootimage::TempDir& d) { write_file(d.file("kernel.lzma"), edited_stream(6, 0)); },
+    {"SizeZero", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), edited_stream(6, 0)); },
      with_outputs({"--stream", "@kernel.lzma"}),
      std::string("mkbootimage: @/kernel.lzma: the LZMA stream states an unpacked size of 0: it holds no kernel; ") +
          kPackRaw + "\n",
      1},
     {"SizeUnknown",
-     [](const bootimage::TempDir& d) { write_file(d.file("kernel.lzma"), unknown_size_stream(d)); },
+     [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), unknown_size_stream(d)); },
      with_outputs({"--stream", "@kernel.lzma"}),
      std::string("mkbootimage: @/kernel.lzma: the LZMA stream does not state the kernel's size (all 64 bits of the "
                  "size are set: the unknown-size form that `xz --format=lzma` writes), and the loader needs it; ") +
          kPackRaw + "\n",
      1},
     {"SizeHighWordNotZero",
-     [](const bootimage::TempDir& d) { write_file(d.file("kernel.lzma"), edited_stream(9, 1)); },
+     [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), edited_stream(9, 1)); },
      with_outputs({"--stream", "@kernel.lzma"}),
      std::string("mkbootimage: @/kernel.lzma: the LZMA stream states an unpacked size of 0x100001000: its high "
                  "word is not zero, and the loader reads the low word only; the stream is damaged or no LZMA "
                  "stream; ") +
          kPackRaw + "\n",
      1},
-    {"SizeAboveTheLimit", [](const bootimage::TempDir& d) { write_file(d.file("kernel.lzma"), edited_stream(8, 2)); },
+    {"SizeAboveTheLimit", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), edited_stream(8, 2)); },
      with_outputs({"--stream", "@kernel.lzma"}),
      "mkbootimage: @/kernel.lzma: the LZMA stream states an unpacked size of 33558528 (0x02001000) bytes: "
      "unpacked at 0x80001000 the kernel would reach past the loader's link address 0x82000000; it must be at "

@@ -12,12 +12,12 @@
 
 #include "mkimage/temp_dir.h"
 #include "tests/mkimage/test_files.h"
+#include "filebytes/file_bytes.h"
 
 namespace {
 
 using bootimage::write_outputs;
 using mkimage_test::files_in;
-using mkimage_test::read_file;
 
 class OutputFiles : public testing::Test {
  protected:
@@ -26,10 +26,10 @@ class OutputFiles : public testing::Test {
 };
 
 TEST_F(OutputFiles, WritesEachWholeAndLeavesNoTemporary) {
-  mkimage_test::write_file(at("b.bin"), std::vector<uint8_t>(5000, 0xA5));
+  file_bytes::write(at("b.bin"), std::vector<uint8_t>(5000, 0xA5));
   write_outputs({{at("a.elf"), {1, 2, 3}}, {at("b.bin"), {4, 5}}});
-  EXPECT_EQ(read_file(at("a.elf")), (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(read_file(at("b.bin")), (std::vector<uint8_t>{4, 5}));
+  EXPECT_EQ(file_bytes::read(at("a.elf")), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(file_bytes::read(at("b.bin")), (std::vector<uint8_t>{4, 5}));
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"a.elf", "b.bin"}));
 }
 

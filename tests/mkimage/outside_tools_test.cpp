@@ -10,6 +10,7 @@
 #include "mkimage/run_tool.h"
 #include "mkimage/temp_dir.h"
 #include "tests/mkimage/test_files.h"
+#include "filebytes/file_bytes.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class OutsideTools : public testing::Test {
  protected:
   void SetUp() override {
     image_ = bootimage::build_boot_image(mkimage_test::packed_test_kernel()).bytes;
-    mkimage_test::write_file(dir_.file("boot.elf"), bootimage::make_elf_wrapper(image_));
+    file_bytes::write(dir_.file("boot.elf"), bootimage::make_elf_wrapper(image_));
   }
 
   bootimage::TempDir dir_;
@@ -53,7 +54,7 @@ TEST_F(OutsideTools, ObjcopyGivesTheBootImageBackByteForByte) {
       bootimage::run_tool({MIPSEL_OBJCOPY, "-O", "binary", dir_.file("boot.elf"), dir_.file("boot.bin")});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "");
-  EXPECT_EQ(mkimage_test::read_file(dir_.file("boot.bin")), image_);
+  EXPECT_EQ(file_bytes::read(dir_.file("boot.bin")), image_);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "mkimage/kernel_packer.h"
+#include "filebytes/file_bytes.h"
 
 namespace mkimage_test {
 
@@ -35,18 +36,6 @@ const std::vector<uint8_t>& packed_test_kernel() {
     return bootimage::pack_kernel(test_kernel(), bootimage::PackOptions{}, progress);
   }();
   return stream;
-}
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::set<std::string> files_in(const std::string& directory) {

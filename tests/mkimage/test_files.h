@@ -20,8 +20,6 @@ const std::vector<uint8_t>& test_kernel();
 // The test kernel packed with the default options, once per test program.
 const std::vector<uint8_t>& packed_test_kernel();
 
-std::vector<uint8_t> read_file(const std::string& path);
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The paths below a directory, relative to it, hidden ones too.
 std::set<std::string> files_in(const std::string& directory);

@@ -11,6 +11,7 @@
 #include "tests/on_board/streams.h"
 #include "testkernel/host/padding.h"
 #include "testkernel/host/report.h"
+#include "filebytes/file_bytes.h"
 
 namespace boot_test {
 namespace {
@@ -84,14 +85,9 @@ TEST(Handoff, AnnouncesTheKernelLastAndJumpsToIt) {
   EXPECT_EQ(run.board->cp0_events().size(), 8u) << "no CP0 write after startup's";
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(Handoff, TheTestKernelFindsTheStateItWasPromised) {
   const std::vector<uint8_t> kernel = testkernel::pad_test_kernel(
-      read_file(board_file("testkernel.bin")), 64 * 1024, *testkernel::parse_fill("text"));
+      file_bytes::read(board_file("testkernel.bin")), 64 * 1024, *testkernel::parse_fill("text"));
   BootOptions options;
   options.stop_at.reset();  // run on until the kernel's own endless loop
   options.state.a[0] = 0xA0A0A0A0;
