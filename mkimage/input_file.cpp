@@ -24,7 +24,9 @@ struct FileDescriptor {
 }  // namespace
 
 std::vector<uint8_t> read_input_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO or a device must not wait; anything but a
+  // regular file is refused below, and regular files ignore the flag.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail(path, strerror(errno));
   const FileDescriptor file{fd};
 

@@ -1,5 +1,6 @@
 #include "mkimage/options.h"
 
+#include <filesystem>
 #include <set>
 
 #include "config/settings.h"
@@ -57,6 +58,21 @@ void apply(Options& o, const std::string& option, const std::string& value) {
   else if (option == "--dict-bits") o.packing.dict_bits = parse_number(option, value, {12, 30});
 }
 
+// Whether two output names are one directory entry: the same words, or the
+// same file in the same directory however the directory is spelt (./x, a/../x,
+// a link to the directory). The second output would replace the first.
+bool same_place(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  namespace fs = std::filesystem;
+  const fs::path pa(a), pb(b);
+  if (pa.filename() != pb.filename()) return false;
+  std::error_code ea, eb;
+  const fs::path da = fs::weakly_canonical(fs::absolute(pa).parent_path(), ea);
+  const fs::path db = fs::weakly_canonical(fs::absolute(pb).parent_path(), eb);
+  return !ea && !eb && da == db;
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -106,7 +122,9 @@ Options parse_options(const std::vector<std::string>& args) {
   o.input = inputs[0];
   if (o.elf_output.empty() && o.raw_output.empty())
     throw UsageError("no output given: use -o FILE, --raw FILE or both");
-  if (o.elf_output == o.raw_output) throw UsageError("-o and --raw name the same file");
+  if (same_place(o.elf_output, o.raw_output))
+    throw UsageError("-o and --raw name the same file ('" + o.elf_output + "' and '" + o.raw_output +
+                     "'): give the two outputs different names");
   if (o.input_is_stream && !packing_option.empty())
     throw UsageError(packing_option + " is for packing a raw kernel; with --stream the stream is used as it is");
   return o;

@@ -171,6 +171,8 @@ const BadCase kBadCases[] = {
        chmod(d.file("kernel.bin").c_str(), 0);
      },
      with_outputs({"@kernel.bin"}), "mkbootimage: cannot read @/kernel.bin: Permission denied\n", 1, true},
+    {"InputIsAFifo", [](const bootimage::TempDir& d) { ASSERT_EQ(mkfifo(d.file("kernel.bin").c_str(), 0644), 0); },
+     with_outputs({"@kernel.bin"}), "mkbootimage: cannot read @/kernel.bin: it is not a regular file\n", 1},
     {"EmptyKernel", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.bin"), {}); },
      with_outputs({"@kernel.bin"}), "mkbootimage: cannot read @/kernel.bin: the file is empty\n", 1},
     {"EmptyStream", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), {}); },
@@ -283,7 +285,10 @@ const BadCase kBadCases[] = {
      "mkbootimage: one input file only, not '@/kernel.bin' and '@/kernel.bin'\n", 2},
     {"NoOutput", good_kernel, {"@kernel.bin"}, "mkbootimage: no output given: use -o FILE, --raw FILE or both\n", 2},
     {"SameOutputTwice", good_kernel, {"@kernel.bin", "-o", "@boot", "--raw", "@boot"},
-     "mkbootimage: -o and --raw name the same file\n", 2},
+     "mkbootimage: -o and --raw name the same file ('@/boot' and '@/boot'): give the two outputs different names\n", 2},
+    {"SameOutputByTwoNames", good_kernel, {"@kernel.bin", "-o", "@boot", "--raw", "@./boot"},
+     "mkbootimage: -o and --raw name the same file ('@/boot' and '@/./boot'): give the two outputs different names\n",
+     2},
     {"PackingOptionWithAStream", good_stream, with_outputs({"--stream", "@kernel.lzma", "--lc", "3"}),
      "mkbootimage: --lc is for packing a raw kernel; with --stream the stream is used as it is\n", 2},
 };
