@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,36 +10,26 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-#include <thread>
 
 namespace mkbootimage_campaign {
 namespace {
 
-// A file the child's output goes to, read back afterwards. Outside the
-// child's directory, so it never counts as something the child left behind.
-struct CaptureFile {
-  std::string path;
-  int fd;
-  CaptureFile() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/mkbootimage-campaign-capture-XXXXXX";
-    fd = mkstemp(&pattern[0]);
-    if (fd < 0) throw std::runtime_error(std::string("cannot create a capture file: ") + strerror(errno));
-    path = pattern;
+// Both ends of a pipe, closed when it goes. The child's output goes through
+// pipes, not files, so that a file size limit set for it never cuts it short.
+struct Pipe {
+  int fd[2] = {-1, -1};
+  Pipe() {
+    if (pipe2(fd, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot make a pipe: ") + strerror(errno));
   }
-  ~CaptureFile() {
-    close(fd);
-    unlink(path.c_str());
+  ~Pipe() { close_both(); }
+  void close_both() {
+    for (int& f : fd)
+      if (f >= 0) close(f), f = -1;
   }
-  std::string text() const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  int& read_end() { return fd[0]; }
+  int& write_end() { return fd[1]; }
 };
 
 // In the child, between fork and exec: only plain system calls here.
@@ -63,38 +54,52 @@ struct CaptureFile {
   _exit(127);
 }
 
+// Reads what is there; closes the end at end of file.
+void drain(int& fd, std::string& into) {
+  char buf[4096];
+  const ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) into.append(buf, size_t(n));
+  else if (n == 0 || errno != EINTR) close(fd), fd = -1;
+}
+
 }  // namespace
 
 ChildResult run_child(const std::vector<std::string>& argv, const ChildSetting& setting) {
-  const CaptureFile out, err;
+  Pipe out, err;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error(std::string("cannot fork: ") + strerror(errno));
-  if (pid == 0) become_child(args, setting, out.fd, err.fd);
+  if (pid == 0) become_child(args, setting, out.write_end(), err.write_end());
   setpgid(pid, pid);  // as the child does itself, whichever comes first
+  close(out.write_end()), out.write_end() = -1;
+  close(err.write_end()), err.write_end() = -1;
 
+  // Read both until the child and everything it started have closed them,
+  // or the time is up.
   ChildResult result;
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + strerror(errno));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (seconds > setting.time_limit_seconds && !result.timed_out) {
+  while (out.read_end() >= 0 || err.read_end() >= 0) {
+    pollfd fds[2] = {{out.read_end(), POLLIN, 0}, {err.read_end(), POLLIN, 0}};
+    const int ready = poll(fds, 2, 100);
+    if (ready < 0 && errno != EINTR) throw std::runtime_error(std::string("poll: ") + strerror(errno));
+    if (fds[0].revents) drain(out.read_end(), result.out);
+    if (fds[1].revents) drain(err.read_end(), result.err);
+    if (!result.timed_out && elapsed() > setting.time_limit_seconds) {
       result.timed_out = true;
       kill(-pid, SIGKILL);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.seconds = elapsed();
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = out.text();
-  result.err = err.text();
   return result;
 }
 
