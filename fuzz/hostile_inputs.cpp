@@ -407,7 +407,8 @@ HostileCase output_same_file_by_two_names(const CaseDirectory& dir, std::mt19937
   c.raw_output = "./" + kElfPath;
   add_output_args(c);
   c.must_write = false;
-  c.named = {kElfPath};
+  c.refusal_status = 2;
+  c.named = {kElfPath, "same file"};
   return c;
 }
 
