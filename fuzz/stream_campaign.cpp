@@ -1,7 +1,8 @@
 // stream_campaign: boots many damaged payload streams, each linked into a
 // real boot image and run on the emulated board, and checks every boot (see
 // boot_check.h). Each case is drawn from the seed and its number alone, so
-// any case can be run again by itself.
+// any case can be run again by itself. The first cases cut the shortest
+// streams at every depth; the rest are drawn at random.
 //
 //   stream_campaign [--seed S] [--count N] [--seconds T] [--jobs J]   a campaign
 //   stream_campaign [--seed S] --case I [--save FILE]                 one case again
@@ -74,9 +75,15 @@ struct Case {
   std::array<uint32_t, 4> boot_args;
 };
 
-Case draw_case(const std::vector<BaseStream>& bases, uint64_t seed, uint64_t index) {
+// What the cases are drawn from.
+struct Sources {
+  std::vector<BaseStream> bases;
+  std::vector<DamagedStream> sweep;  // the first cases
+};
+
+Case draw_case(const Sources& sources, uint64_t seed, uint64_t index) {
   std::mt19937_64 rng = case_rng(seed, index);
-  Case c{damage_stream(bases, rng), {}};
+  Case c{index < sources.sweep.size() ? sources.sweep[index] : damage_stream(sources.bases, rng), {}};
   for (uint32_t& a : c.boot_args) a = uint32_t(rng());
   return c;
 }
@@ -99,8 +106,8 @@ void print_violations(const Options& o, uint64_t index, const Case& c, const Boo
   std::cout << "  reproduce: stream_campaign --seed " << o.seed << " --case " << index << " --save case.lzma\n";
 }
 
-int run_one(const Options& o, const std::vector<BaseStream>& bases) {
-  const Case c = draw_case(bases, o.seed, *o.single_case);
+int run_one(const Options& o, const Sources& sources) {
+  const Case c = draw_case(sources, o.seed, *o.single_case);
   std::cout << "case " << *o.single_case << " of seed " << o.seed << ": " << to_string(c.damaged.damage) << "; "
             << c.damaged.description << " (" << c.damaged.stream.size() << " bytes)\n";
   if (!o.save.empty()) {
@@ -147,7 +154,7 @@ struct Tally {
   }
 };
 
-int run_campaign(const Options& o, const std::vector<BaseStream>& bases) {
+int run_campaign(const Options& o, const Sources& sources) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -161,7 +168,7 @@ int run_campaign(const Options& o, const std::vector<BaseStream>& bases) {
       if (o.seconds && elapsed() >= *o.seconds) return;
       const uint64_t index = next++;
       if (o.count && index >= *o.count) return;
-      const Case c = draw_case(bases, o.seed, index);
+      const Case c = draw_case(sources, o.seed, index);
       const BootReport report = checked_boot(c);
       const std::lock_guard<std::mutex> hold(lock);
       if (!report.violations.empty()) print_violations(o, index, c, report);
@@ -187,8 +194,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const std::vector<BaseStream> bases = make_base_streams();
-    return options->single_case ? run_one(*options, bases) : run_campaign(*options, bases);
+    Sources sources;
+    sources.bases = make_base_streams();
+    sources.sweep = cut_sweep(sources.bases);
+    return options->single_case ? run_one(*options, sources) : run_campaign(*options, sources);
   } catch (const std::exception& e) {
     std::cerr << "stream_campaign: " << e.what() << "\n";
     return 2;

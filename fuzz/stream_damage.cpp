@@ -161,4 +161,18 @@ DamagedStream damage_stream(const std::vector<BaseStream>& bases, std::mt19937_6
   return d;
 }
 
+std::vector<DamagedStream> cut_sweep(const std::vector<BaseStream>& bases) {
+  constexpr size_t kSweptLength = 64;
+  std::vector<DamagedStream> sweep;
+  for (const BaseStream& base : bases) {
+    if (base.stream.size() > kSweptLength) continue;
+    for (size_t keep = 0; keep < base.stream.size(); keep++) {
+      DamagedStream d{Damage::Cut, base.name + ": cut to " + std::to_string(keep) + " bytes", base.stream};
+      d.stream.resize(keep);
+      sweep.push_back(d);
+    }
+  }
+  return sweep;
+}
+
 }  // namespace stream_campaign

@@ -34,4 +34,8 @@ struct DamagedStream {
 
 DamagedStream damage_stream(const std::vector<BaseStream>& bases, std::mt19937_64& rng);
 
+// The short streams (up to 64 bytes) cut at every depth, from nothing to
+// one byte short of the whole: the first cases of every campaign.
+std::vector<DamagedStream> cut_sweep(const std::vector<BaseStream>& bases);
+
 }  // namespace stream_campaign
