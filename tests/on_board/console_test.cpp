@@ -9,10 +9,12 @@
 #include "emuboard/board.h"
 #include "tests/board_programs/console_probe/mailbox.h"
 #include "tests/on_board/board_files.h"
+#include "tests/on_board/boot_run.h"
 
 namespace {
 
 using namespace console_probe;
+using boot_test::on_wire;
 using emuboard::StopReason;
 
 struct ProbeRun {
@@ -66,16 +68,6 @@ class ConsoleOnBoard : public ::testing::Test {
   std::vector<std::pair<uint32_t, std::string>> strings_;
 };
 elf32::File* ConsoleOnBoard::probe_ = nullptr;
-
-// Console text as the UART receives it: a CR after each LF.
-std::string on_wire(const std::string& text) {
-  std::string wire;
-  for (char c : text) {
-    wire += c;
-    if (c == '\n') wire += '\r';
-  }
-  return wire;
-}
 
 TEST_F(ConsoleOnBoard, OutputRunsReachTheUartWordForWord) {
   struct Case {
