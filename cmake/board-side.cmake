@@ -18,8 +18,6 @@ if(LOADER_UART_BASE)
   add_compile_definitions(UART_BASE=${LOADER_UART_BASE})
 endif()
 
-set(CMAKE_CXX_FLAGS_INIT "")
-set(CMAKE_C_FLAGS_INIT "")
 
 add_subdirectory(console)
 add_subdirectory(boot)
