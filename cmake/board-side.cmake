@@ -1,4 +1,8 @@
 # The board side: everything that runs on the MIPS core.
+# Not PIC and not PIE (this gcc builds PIE by default), no small-data
+# section. No jump tables: nothing but the strings may lie between the code
+# and the payload stream. No loop-to-memcpy rewriting: memcpy itself is a loop.
+# One section per function, so the link drops what the loader never calls.
 set(BOARD_COMMON_FLAGS
   -march=mips32r2 -EL -msoft-float
   -mno-abicalls -fno-pic -fno-pie -G0
@@ -17,7 +21,6 @@ include_directories(${CMAKE_SOURCE_DIR})
 if(LOADER_UART_BASE)
   add_compile_definitions(UART_BASE=${LOADER_UART_BASE})
 endif()
-
 
 add_subdirectory(console)
 add_subdirectory(boot)
