@@ -12,11 +12,14 @@
 #include <stdexcept>
 
 #include "config/settings.h"
+#include "fuzz/case_random.h"
 #include "mkimage/build_image.h"
 #include "tests/support/lzma_alone_tool.h"
 
 namespace mkbootimage_campaign {
 namespace {
+
+using campaign::below;
 
 constexpr size_t kHeaderSize = 13;
 constexpr size_t kKernelSizeOffset = 5;
@@ -30,7 +33,6 @@ const std::string kElfPath = "out/boot.elf";
 const std::string kRawPath = "out/boot.bin";
 const std::string kBystander = "out/keep.txt";  // a file already there, to be left alone
 
-uint64_t below(std::mt19937_64& rng, uint64_t bound) { return rng() % bound; }
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

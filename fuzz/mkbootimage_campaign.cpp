@@ -26,6 +26,7 @@
 #include "fuzz/directory_snapshot.h"
 #include "fuzz/hostile_inputs.h"
 #include "fuzz/written_image_check.h"
+#include "fuzz/case_random.h"
 
 namespace mkbootimage_campaign {
 namespace {
@@ -158,11 +159,6 @@ CaseReport run_case(const std::string& program, const Kind& kind, std::mt19937_6
   return report;
 }
 
-std::mt19937_64 case_rng(uint64_t seed, uint64_t index) {
-  std::seed_seq seq{uint32_t(seed), uint32_t(seed >> 32), uint32_t(index), uint32_t(index >> 32)};
-  return std::mt19937_64(seq);
-}
-
 // The first cases take each kind in turn, so that every run has each once.
 const Kind& kind_of_case(const std::vector<Kind>& kinds, std::mt19937_64& rng, uint64_t index) {
   return kinds[index < kinds.size() ? index : rng() % kinds.size()];
@@ -190,7 +186,7 @@ int run(const Options& o) {
   const std::string program = MKBOOTIMAGE;
 
   if (o.single_case) {
-    std::mt19937_64 rng = case_rng(o.seed, *o.single_case);
+    std::mt19937_64 rng = campaign::case_rng(o.seed, *o.single_case);
     const Kind& kind = kind_of_case(kinds, rng, *o.single_case);
     const CaseReport report = run_case(program, kind, rng, o.keep);
     std::cout << "case " << *o.single_case << " (" << kind.name << ":" << report.description << "): "
@@ -206,7 +202,7 @@ int run(const Options& o) {
   std::map<std::string, KindFigures> figures;
   uint64_t tried = 0, failed = 0;
   while ((!o.count || tried < *o.count) && (!o.seconds || elapsed() < *o.seconds)) {
-    std::mt19937_64 rng = case_rng(o.seed, tried);
+    std::mt19937_64 rng = campaign::case_rng(o.seed, tried);
     const Kind& kind = kind_of_case(kinds, rng, tried);
     const CaseReport report = run_case(program, kind, rng, false);
     KindFigures& f = figures[kind.name];

@@ -24,6 +24,7 @@
 #include "fuzz/base_streams.h"
 #include "fuzz/boot_check.h"
 #include "fuzz/stream_damage.h"
+#include "fuzz/case_random.h"
 
 namespace stream_campaign {
 namespace {
@@ -65,11 +66,6 @@ std::optional<Options> parse(int argc, char** argv) {
   return o;
 }
 
-std::mt19937_64 case_rng(uint64_t seed, uint64_t index) {
-  std::seed_seq seq{uint32_t(seed), uint32_t(seed >> 32), uint32_t(index), uint32_t(index >> 32)};
-  return std::mt19937_64(seq);
-}
-
 struct Case {
   DamagedStream damaged;
   std::array<uint32_t, 4> boot_args;
@@ -82,7 +78,7 @@ struct Sources {
 };
 
 Case draw_case(const Sources& sources, uint64_t seed, uint64_t index) {
-  std::mt19937_64 rng = case_rng(seed, index);
+  std::mt19937_64 rng = campaign::case_rng(seed, index);
   Case c{index < sources.sweep.size() ? sources.sweep[index] : damage_stream(sources.bases, rng), {}};
   for (uint32_t& a : c.boot_args) a = uint32_t(rng());
   return c;

@@ -1,9 +1,13 @@
 #include "fuzz/stream_damage.h"
 
 #include "config/settings.h"
+#include "fuzz/case_random.h"
 
 namespace stream_campaign {
 namespace {
+
+using campaign::below;
+using campaign::between;
 
 constexpr size_t kHeaderSize = 13;
 constexpr size_t kDictionarySizeOffset = 1;
@@ -14,10 +18,6 @@ constexpr unsigned kPropertiesLimit = 225;
 // How often each kind is drawn, in the order of Damage.
 constexpr unsigned kWeights[kDamageCount] = {1, 3, 2, 2, 3, 1, 2, 1, 1, 2};
 
-uint32_t below(std::mt19937_64& rng, uint64_t bound) { return uint32_t(rng() % bound); }
-uint32_t between(std::mt19937_64& rng, uint32_t low, uint32_t high) {
-  return low + below(rng, uint64_t(high) - low + 1);
-}
 
 Damage draw_kind(std::mt19937_64& rng) {
   unsigned total = 0;
