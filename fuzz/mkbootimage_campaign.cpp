@@ -26,17 +26,14 @@
 #include "fuzz/directory_snapshot.h"
 #include "fuzz/hostile_inputs.h"
 #include "fuzz/written_image_check.h"
+#include "fuzz/campaign_options.h"
 #include "fuzz/case_random.h"
 
 namespace mkbootimage_campaign {
 namespace {
 
-struct Options {
-  uint64_t seed = 1;
-  std::optional<uint64_t> count;
-  std::optional<double> seconds;
-  std::optional<uint64_t> single_case;
-  bool keep = false;
+struct Options : campaign::CommonOptions {
+  bool keep = false;  // with --case: keep the case's directory
   std::vector<std::string> skip;
 };
 
@@ -56,18 +53,15 @@ std::optional<Options> parse(int argc, char** argv) {
     if (i + 1 == argc) return std::nullopt;
     const std::string value = argv[++i];
     try {
-      if (arg == "--seed") o.seed = std::stoull(value);
-      else if (arg == "--count") o.count = std::stoull(value);
-      else if (arg == "--seconds") o.seconds = std::stod(value);
-      else if (arg == "--case") o.single_case = std::stoull(value);
-      else if (arg == "--skip") o.skip.push_back(value);
+      if (o.take(arg, value)) continue;
+      if (arg == "--skip") o.skip.push_back(value);
       else return std::nullopt;
     } catch (const std::exception&) {
       return std::nullopt;
     }
   }
   if (o.keep && !o.single_case) return std::nullopt;
-  if (!o.count && !o.seconds) o.count = 100;
+  o.finish();
   return o;
 }
 

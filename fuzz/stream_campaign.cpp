@@ -24,18 +24,15 @@
 #include "fuzz/base_streams.h"
 #include "fuzz/boot_check.h"
 #include "fuzz/stream_damage.h"
+#include "fuzz/campaign_options.h"
 #include "fuzz/case_random.h"
 
 namespace stream_campaign {
 namespace {
 
-struct Options {
-  uint64_t seed = 1;
-  std::optional<uint64_t> count;
-  std::optional<double> seconds;
+struct Options : campaign::CommonOptions {
   unsigned jobs = 1;  // boards running at once
-  std::optional<uint64_t> single_case;
-  std::string save;  // with --case: where to write the damaged stream
+  std::string save;   // with --case: where to write the damaged stream
 };
 
 const char* const kUsage =
@@ -50,11 +47,8 @@ std::optional<Options> parse(int argc, char** argv) {
     if (i + 1 == argc) return std::nullopt;
     const std::string value = argv[++i];
     try {
-      if (arg == "--seed") o.seed = std::stoull(value);
-      else if (arg == "--count") o.count = std::stoull(value);
-      else if (arg == "--seconds") o.seconds = std::stod(value);
-      else if (arg == "--jobs") o.jobs = unsigned(std::stoul(value));
-      else if (arg == "--case") o.single_case = std::stoull(value);
+      if (o.take(arg, value)) continue;
+      if (arg == "--jobs") o.jobs = unsigned(std::stoul(value));
       else if (arg == "--save") o.save = value;
       else return std::nullopt;
     } catch (const std::exception&) {
@@ -62,7 +56,7 @@ std::optional<Options> parse(int argc, char** argv) {
     }
   }
   if (o.jobs == 0 || (!o.save.empty() && !o.single_case)) return std::nullopt;
-  if (!o.count && !o.seconds) o.count = 100;
+  o.finish();
   return o;
 }
 
