@@ -8,6 +8,7 @@
 #include "fuzz/expected_outcome.h"
 #include "mkimage/link.h"
 #include "tests/on_board/boot_run.h"
+#include "mkimage/stream_header.h"
 
 namespace stream_campaign {
 namespace {
@@ -20,7 +21,6 @@ using emuboard::kDefaultFill;
 constexpr uint32_t kKseg0Ram = 0x80000000, kKseg0RamEnd = 0x88000000;
 constexpr uint32_t kKseg1Ram = 0xA0000000, kKseg1RamEnd = 0xA8000000;
 constexpr uint32_t kLineMask = ~uint32_t(CACHE_LINE_SIZE - 1);
-constexpr size_t kHeaderSize = 13;
 
 // halt(), as the C++ compiler names it: every halt must end in its loop.
 const char* const kHaltSymbol = "_Z4haltv";
@@ -201,7 +201,7 @@ BootReport check_boot(const std::vector<uint8_t>& stream, const std::array<uint3
   try {
     linked.emplace(bootimage::link_boot_image(stream));
   } catch (const std::runtime_error& e) {
-    if (stream.size() < kHeaderSize) {
+    if (stream.size() < bootimage::kStreamHeaderSize) {
       report.outcome = Outcome::RefusedByLink;
     } else {
       violations.push_back(std::string("the link step refused a stream of ") + std::to_string(stream.size()) +
@@ -209,7 +209,7 @@ BootReport check_boot(const std::vector<uint8_t>& stream, const std::array<uint3
     }
     return report;
   }
-  if (stream.size() < kHeaderSize) {
+  if (stream.size() < bootimage::kStreamHeaderSize) {
     violations.push_back("the link step took a stream of " + std::to_string(stream.size()) +
                          " bytes, shorter than its header");
     return report;

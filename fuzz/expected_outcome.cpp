@@ -4,13 +4,12 @@
 
 #include "boot/kernel_decoder.h"
 #include "config/settings.h"
+#include "mkimage/stream_header.h"
 
 namespace stream_campaign {
 namespace {
 
-constexpr size_t kHeaderSize = 13;
 constexpr size_t kKernelSizeOffset = 5;
-constexpr unsigned kPropertiesLimit = 225;  // 9 * 5 * 5
 
 }  // namespace
 
@@ -25,7 +24,7 @@ uint32_t decoder_counters(const LoaderHeader& header) { return 1846 + (768u << (
 Expectation expected_outcome(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& image, uint8_t fill) {
   Expectation e;
   const LoaderHeader header = loader_header(stream);
-  if (header.properties >= kPropertiesLimit) {
+  if (header.properties >= bootimage::kPropertiesLimit) {
     e.outcome = Outcome::PropertiesHalt;
     return e;
   }
@@ -40,8 +39,8 @@ Expectation expected_outcome(const std::vector<uint8_t>& stream, const std::vect
   e.window.assign(e.window_size, fill);
   std::copy_n(image.begin(), std::min(image.size(), e.window.size()), e.window.begin());
   std::vector<uint32_t> counters(e.counters);
-  const bool ok = kernel_decode(header.lc(), header.lp(), header.pb(), counters.data(), stream.data() + kHeaderSize,
-                                stream.size() - kHeaderSize, e.window.data(), e.window.size());
+  const bool ok = kernel_decode(header.lc(), header.lp(), header.pb(), counters.data(), stream.data() + bootimage::kStreamHeaderSize,
+                                stream.size() - bootimage::kStreamHeaderSize, e.window.data(), e.window.size());
   e.outcome = ok ? Outcome::HandOff : Outcome::DataErrorHalt;
   return e;
 }

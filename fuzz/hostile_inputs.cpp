@@ -15,16 +15,15 @@
 #include "fuzz/case_random.h"
 #include "mkimage/build_image.h"
 #include "tests/support/lzma_alone_tool.h"
+#include "mkimage/stream_header.h"
 
 namespace mkbootimage_campaign {
 namespace {
 
 using campaign::below;
 
-constexpr size_t kHeaderSize = 13;
 constexpr size_t kKernelSizeOffset = 5;
 constexpr size_t kHighSizeOffset = 9;
-constexpr unsigned kPropertiesLimit = 225;
 
 // Relative to the case directory, where the command runs.
 const std::string kKernelPath = "in/kernel.bin";
@@ -88,7 +87,7 @@ size_t loader_length() {
 // rules: a 13-byte header, properties below 225, the size stated (high
 // word zero) from 1 to 0x01FFF000, and an image that fits below the link address.
 bool stream_usable(const std::vector<uint8_t>& stream) {
-  if (stream.size() < kHeaderSize || stream[0] >= kPropertiesLimit) return false;
+  if (stream.size() < bootimage::kStreamHeaderSize || stream[0] >= bootimage::kPropertiesLimit) return false;
   uint64_t size = 0;
   for (int i = 7; i >= 0; i--) size = size << 8 | stream[kKernelSizeOffset + i];
   return size >= 1 && size <= MAX_KERNEL_SIZE && loader_length() + stream.size() <= MAX_IMAGE_SIZE;
@@ -244,7 +243,7 @@ HostileCase kernel_fifo(const CaseDirectory& dir, std::mt19937_64& rng) {
 
 HostileCase stream_truncated_header(const CaseDirectory& dir, std::mt19937_64& rng) {
   std::vector<uint8_t> stream = good_stream(rng);
-  stream.resize(below(rng, kHeaderSize));
+  stream.resize(below(rng, bootimage::kStreamHeaderSize));
   HostileCase c = stream_case(dir, stream);
   c.named.push_back(stream.empty() ? "empty" : "13-byte header");
   ask_outputs(c, dir, rng);
@@ -277,7 +276,7 @@ HostileCase stream_zero_size(const CaseDirectory& dir, std::mt19937_64& rng) {
 
 HostileCase stream_bad_properties(const CaseDirectory& dir, std::mt19937_64& rng) {
   std::vector<uint8_t> stream = good_stream(rng);
-  stream[0] = uint8_t(kPropertiesLimit + below(rng, 256 - kPropertiesLimit));
+  stream[0] = uint8_t(bootimage::kPropertiesLimit + below(rng, 256 - bootimage::kPropertiesLimit));
   HostileCase c = stream_case(dir, stream);
   c.named.push_back("properties");
   ask_outputs(c, dir, rng);
@@ -287,7 +286,7 @@ HostileCase stream_bad_properties(const CaseDirectory& dir, std::mt19937_64& rng
 
 HostileCase stream_one_byte_edit(const CaseDirectory& dir, std::mt19937_64& rng) {
   std::vector<uint8_t> stream = good_stream(rng);
-  const size_t at = below(rng, 4) == 0 ? below(rng, kHeaderSize) : below(rng, stream.size());
+  const size_t at = below(rng, 4) == 0 ? below(rng, bootimage::kStreamHeaderSize) : below(rng, stream.size());
   stream[at] = uint8_t(stream[at] + 1 + below(rng, 255));
   HostileCase c = stream_case(dir, stream);
   c.description += ", byte " + std::to_string(at) + " set to " + std::to_string(stream[at]);
@@ -307,7 +306,7 @@ HostileCase stream_random_bytes(const CaseDirectory& dir, std::mt19937_64& rng) 
 
 HostileCase stream_random_data(const CaseDirectory& dir, std::mt19937_64& rng) {
   const std::vector<uint8_t>& good = good_stream(rng);
-  std::vector<uint8_t> stream(good.begin(), good.begin() + kHeaderSize);
+  std::vector<uint8_t> stream(good.begin(), good.begin() + bootimage::kStreamHeaderSize);
   for (uint64_t n = below(rng, 4096); n > 0; n--) stream.push_back(uint8_t(rng()));
   HostileCase c = stream_case(dir, stream);
   ask_outputs(c, dir, rng);
@@ -325,7 +324,7 @@ HostileCase stream_intact(const CaseDirectory& dir, std::mt19937_64& rng) {
 HostileCase stream_too_long(const CaseDirectory& dir, std::mt19937_64& rng) {
   HostileCase c = start(dir);
   const std::vector<uint8_t>& good = good_stream(rng);
-  const std::vector<uint8_t> head(good.begin(), good.begin() + kHeaderSize);
+  const std::vector<uint8_t> head(good.begin(), good.begin() + bootimage::kStreamHeaderSize);
   const uint64_t size = MAX_IMAGE_SIZE - loader_length() + 1 + below(rng, 2) * below(rng, 1u << 16);
   write_sparse(dir.root + "/" + kStreamPath, head, size);
   c.args = {"--stream", kStreamPath};

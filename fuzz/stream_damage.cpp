@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "fuzz/case_random.h"
+#include "mkimage/stream_header.h"
 
 namespace stream_campaign {
 namespace {
@@ -9,11 +10,9 @@ namespace {
 using campaign::below;
 using campaign::between;
 
-constexpr size_t kHeaderSize = 13;
 constexpr size_t kDictionarySizeOffset = 1;
 constexpr size_t kKernelSizeOffset = 5;
 constexpr size_t kHighSizeOffset = 9;
-constexpr unsigned kPropertiesLimit = 225;
 
 // How often each kind is drawn, in the order of Damage.
 constexpr unsigned kWeights[kDamageCount] = {1, 3, 2, 2, 3, 1, 2, 1, 1, 2};
@@ -65,7 +64,7 @@ std::string change_bytes(std::vector<uint8_t>& stream, unsigned count, std::mt19
 std::string cut(std::vector<uint8_t>& stream, size_t needed, std::mt19937_64& rng) {
   size_t keep;
   switch (below(rng, 4)) {
-    case 0: keep = below(rng, std::min<size_t>(stream.size(), kHeaderSize + 8)); break;
+    case 0: keep = below(rng, std::min<size_t>(stream.size(), bootimage::kStreamHeaderSize + 8)); break;
     case 1: keep = needed - 1 - below(rng, std::min<size_t>(needed, 8)); break;
     default: keep = below(rng, stream.size()); break;
   }
@@ -76,7 +75,7 @@ std::string cut(std::vector<uint8_t>& stream, size_t needed, std::mt19937_64& rn
 std::string change_properties(std::vector<uint8_t>& stream, std::mt19937_64& rng) {
   const uint8_t old = stream[0];
   do {
-    stream[0] = uint8_t(below(rng, 2) ? between(rng, kPropertiesLimit, 255) : below(rng, kPropertiesLimit));
+    stream[0] = uint8_t(below(rng, 2) ? between(rng, bootimage::kPropertiesLimit, 255) : below(rng, bootimage::kPropertiesLimit));
   } while (stream[0] == old);
   return "properties byte " + std::to_string(stream[0]);
 }
@@ -111,8 +110,8 @@ std::string change_word(std::vector<uint8_t>& stream, size_t offset, const char*
 // A header any loader check passes (its size kept small, so the decoder
 // runs into the random bytes quickly), then 0 to 4 KB of noise.
 std::string random_data(std::vector<uint8_t>& stream, std::mt19937_64& rng) {
-  stream.resize(kHeaderSize);
-  stream[0] = uint8_t(below(rng, kPropertiesLimit));
+  stream.resize(bootimage::kStreamHeaderSize);
+  stream[0] = uint8_t(below(rng, bootimage::kPropertiesLimit));
   set_word(stream, kKernelSizeOffset, between(rng, 1, 1u << between(rng, 0, 17)));
   set_word(stream, kHighSizeOffset, 0);
   const size_t length = below(rng, 2) ? below(rng, 64) : below(rng, 4097);
