@@ -13,7 +13,7 @@
 #include "tests/on_board/boot_run.h"
 #include "tests/on_board/streams.h"
 #include "testkernel/host/padding.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "elf32/elf32_file.h"
 
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 #include <stdexcept>
 

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "emuboard/board.h"
-#include "emuboard/hex.h"
+#include "hostlib/hex.h"
 #include "emuboard/uart_model.h"
 
 namespace emuboard {
+
+using hostlib::hex;
 
 namespace mips {
 class Code;

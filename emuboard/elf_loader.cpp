@@ -4,9 +4,11 @@
 
 #include "elf32/elf32_file.h"
 #include "emuboard/board.h"
-#include "emuboard/hex.h"
+#include "hostlib/hex.h"
 
 namespace emuboard {
+
+using hostlib::hex;
 
 namespace {
 

@@ -6,10 +6,11 @@
 
 #include "emuboard/board.h"
 #include "emuboard/command_line.h"
-#include "emuboard/hex.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/hex.h"
+#include "hostlib/file_bytes.h"
 
 using namespace emuboard;
+using hostlib::hex;
 
 namespace {
 

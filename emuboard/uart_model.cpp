@@ -1,9 +1,11 @@
 #include "emuboard/uart_model.h"
 
 #include "emuboard/board.h"
-#include "emuboard/hex.h"
+#include "hostlib/hex.h"
 
 namespace emuboard {
+
+using hostlib::hex;
 
 void UartModel::set_busy_reads(unsigned reads) {
   busy_reads_ = reads;

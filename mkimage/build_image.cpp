@@ -4,10 +4,12 @@
 #include <string>
 
 #include "config/settings.h"
-#include "mkimage/hex.h"
+#include "hostlib/hex.h"
 #include "mkimage/stream_header.h"
 
 namespace bootimage {
+
+using hostlib::hex;
 namespace {
 
 // A header-only stream, for measuring the loader: its contents do not matter.

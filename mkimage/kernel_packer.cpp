@@ -3,14 +3,16 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "mkimage/hex.h"
+#include "hostlib/hex.h"
 #include "mkimage/input_file.h"
 #include "mkimage/run_tool.h"
 #include "mkimage/stream_header.h"
 #include "mkimage/temp_dir.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace bootimage {
+
+using hostlib::hex;
 namespace {
 
 std::string joined(const std::vector<std::string>& words) {

@@ -5,7 +5,7 @@
 #include "mkimage/run_tool.h"
 #include "mkimage/stream_header.h"
 #include "mkimage/temp_dir.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace bootimage {
 namespace {

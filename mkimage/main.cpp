@@ -5,7 +5,7 @@
 #include "config/settings.h"
 #include "mkimage/build_image.h"
 #include "mkimage/elf_wrapper.h"
-#include "mkimage/hex.h"
+#include "hostlib/hex.h"
 #include "mkimage/input_file.h"
 #include "mkimage/kernel_packer.h"
 #include "mkimage/options.h"
@@ -13,6 +13,8 @@
 #include "mkimage/stream_header.h"
 
 namespace bootimage {
+
+using hostlib::hex;
 namespace {
 
 // Exit statuses.

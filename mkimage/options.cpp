@@ -4,9 +4,11 @@
 #include <set>
 
 #include "config/settings.h"
-#include "mkimage/hex.h"
+#include "hostlib/hex.h"
 
 namespace bootimage {
+
+using hostlib::hex;
 namespace {
 
 struct NumberRange {

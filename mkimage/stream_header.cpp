@@ -4,9 +4,11 @@
 #include <string>
 
 #include "config/settings.h"
-#include "mkimage/hex.h"
+#include "hostlib/hex.h"
 
 namespace bootimage {
+
+using hostlib::hex;
 namespace {
 
 constexpr size_t kDictionarySizeOffset = 1;

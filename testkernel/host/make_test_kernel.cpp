@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "testkernel/host/padding.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "emuboard/board.h"
 #include "testkernel/host/padding.h"
 #include "testkernel/host/report.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace testkernel {
 namespace {

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "elf32/elf32_file.h"
-#include "emuboard/hex.h"
+#include "hostlib/hex.h"
 #include "tests/emuboard/program_run.h"
 
 namespace emuboard_test {
+
 namespace {
 
 struct Outcome {
@@ -120,7 +121,7 @@ TEST(Command, BootsAnElfFileFromItsEntry) {
   const Outcome o = run_command(dir, PROGRAMS_DIR "/elf_program.elf");
   const uint32_t spin = elf32::File::read(PROGRAMS_DIR "/elf_program.elf").symbol("spin");
   EXPECT_EQ(o.status, 10) << o.err;
-  EXPECT_NE(o.err.find("endless loop at " + emuboard::hex(spin)), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("endless loop at " + hostlib::hex(spin)), std::string::npos) << o.err;
 }
 
 struct UsageCase {

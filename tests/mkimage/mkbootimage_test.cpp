@@ -13,7 +13,7 @@
 #include "mkimage/stream_header.h"
 #include "mkimage/temp_dir.h"
 #include "tests/mkimage/test_files.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace {
 

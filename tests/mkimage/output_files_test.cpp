@@ -12,7 +12,7 @@
 
 #include "mkimage/temp_dir.h"
 #include "tests/mkimage/test_files.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace {
 

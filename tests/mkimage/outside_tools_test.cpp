@@ -10,7 +10,7 @@
 #include "mkimage/run_tool.h"
 #include "mkimage/temp_dir.h"
 #include "tests/mkimage/test_files.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "mkimage/kernel_packer.h"
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 namespace mkimage_test {
 

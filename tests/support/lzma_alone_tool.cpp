@@ -3,7 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 #include "mkimage/run_tool.h"
 #include "mkimage/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "filebytes/file_bytes.h"
+#include "hostlib/file_bytes.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,11 +1,12 @@
-// Numbers as error messages show them: hexadecimal, at least eight digits.
+// Numbers as the host tools' messages show them: 0x and at least eight
+// upper-case hexadecimal digits (0x80001000).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-namespace bootimage {
+namespace hostlib {
 
 inline std::string hex(uint64_t value) {
   char text[24];
@@ -13,4 +14,4 @@ inline std::string hex(uint64_t value) {
   return text;
 }
 
-}  // namespace bootimage
+}  // namespace hostlib
