@@ -186,24 +186,26 @@ HostileCase kernel_empty(const CaseDirectory& dir, std::mt19937_64& rng) {
   return c;
 }
 
-HostileCase kernel_directory(const CaseDirectory& dir, std::mt19937_64& rng) {
+// An input the command cannot take as a kernel or as a stream: it must
+// refuse it, naming the path and the reason.
+HostileCase unusable_input_case(const CaseDirectory& dir, std::mt19937_64& rng, const std::string& path,
+                                const std::string& reason) {
   HostileCase c = start(dir);
-  c.args = {below(rng, 2) ? "in" : "in/"};
+  c.args = {path};
   if (below(rng, 2)) c.args.insert(c.args.begin(), "--stream");
-  c.named = {"in", "directory"};
+  c.named = {path == "in/" ? "in" : path, reason};
   ask_outputs(c, dir, rng);
   add_output_args(c);
   return c;
 }
 
+HostileCase kernel_directory(const CaseDirectory& dir, std::mt19937_64& rng) {
+  const std::string path = below(rng, 2) ? "in" : "in/";
+  return unusable_input_case(dir, rng, path, "directory");
+}
+
 HostileCase kernel_missing(const CaseDirectory& dir, std::mt19937_64& rng) {
-  HostileCase c = start(dir);
-  c.args = {"in/missing.bin"};
-  if (below(rng, 2)) c.args.insert(c.args.begin(), "--stream");
-  c.named = {"in/missing.bin", strerror(ENOENT)};
-  ask_outputs(c, dir, rng);
-  add_output_args(c);
-  return c;
+  return unusable_input_case(dir, rng, "in/missing.bin", strerror(ENOENT));
 }
 
 HostileCase kernel_too_long(const CaseDirectory& dir, std::mt19937_64& rng) {
@@ -219,25 +221,14 @@ HostileCase kernel_too_long(const CaseDirectory& dir, std::mt19937_64& rng) {
 }
 
 HostileCase kernel_not_regular(const CaseDirectory& dir, std::mt19937_64& rng) {
-  HostileCase c = start(dir);
   const std::string device = below(rng, 2) ? "/dev/null" : "/dev/zero";
-  c.args = {device};
-  if (below(rng, 2)) c.args.insert(c.args.begin(), "--stream");
-  c.named = {device, "not a regular file"};
-  ask_outputs(c, dir, rng);
-  add_output_args(c);
-  return c;
+  return unusable_input_case(dir, rng, device, "not a regular file");
 }
 
 HostileCase kernel_fifo(const CaseDirectory& dir, std::mt19937_64& rng) {
-  HostileCase c = start(dir);
   if (mkfifo((dir.root + "/in/pipe").c_str(), 0644) != 0) throw std::runtime_error("cannot make a fifo");
-  c.args = {"in/pipe"};
-  if (below(rng, 2)) c.args.insert(c.args.begin(), "--stream");
-  c.named = {"in/pipe", "not a regular file"};
+  HostileCase c = unusable_input_case(dir, rng, "in/pipe", "not a regular file");
   c.setting.time_limit_seconds = 10;
-  ask_outputs(c, dir, rng);
-  add_output_args(c);
   return c;
 }
 
