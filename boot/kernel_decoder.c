@@ -58,3 +58,12 @@ int kernel_decode(unsigned lc, unsigned lp, unsigned pb, uint32_t *probs, const 
     return 1;
   return res == SZ_OK && status != LZMA_STATUS_NEEDS_MORE_INPUT;
 }
+
+size_t kernel_decoder_workspace_words(unsigned lc, unsigned lp)
+{
+  CLzmaProps props;
+
+  props.lc = lc;
+  props.lp = lp;
+  return LzmaProps_GetNumProbs(&props);
+}

@@ -15,6 +15,10 @@ extern "C" {
 int kernel_decode(unsigned lc, unsigned lp, unsigned pb, uint32_t* probs, const uint8_t* in,
                   size_t in_size, uint8_t* out, size_t out_size);
 
+/* The number of 32-bit probability counters kernel_decode uses for lc and lp,
+ * as the SDK that it is built from counts them. */
+size_t kernel_decoder_workspace_words(unsigned lc, unsigned lp);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "boot/kernel_decoder.h"
 #include "config/settings.h"
 #include "fuzz/case_random.h"
 #include "mkimage/build_image.h"
@@ -83,14 +84,57 @@ size_t loader_length() {
   return length;
 }
 
+// Files of other kinds, by the magic numbers their formats publish, and the
+// word the command's refusal must use for each.
+struct OtherFormat {
+  const char* word;
+  std::vector<uint8_t> magic;
+};
+
+const std::vector<OtherFormat>& other_formats() {
+  static const std::vector<OtherFormat> formats = {
+      {"ELF", {0x7F, 'E', 'L', 'F'}},       {"gzip", {0x1F, 0x8B}},
+      {"xz", {0xFD, '7', 'z', 'X', 'Z', 0}}, {"bzip2", {'B', 'Z', 'h', '9'}},
+      {"zstd", {0x28, 0xB5, 0x2F, 0xFD}},   {"lz4", {0x04, 0x22, 0x4D, 0x18}},
+      {"lz4", {0x02, 0x21, 0x4C, 0x18}},    {"U-Boot", {0x27, 0x05, 0x19, 0x56}},
+  };
+  return formats;
+}
+
+bool has_other_format_magic(const std::vector<uint8_t>& bytes) {
+  for (const OtherFormat& f : other_formats())
+    if (bytes.size() >= f.magic.size() && std::equal(f.magic.begin(), f.magic.end(), bytes.begin())) return true;
+  return false;
+}
+
+// Whether the loader's decoder, run as at boot over a window of the stated
+// size, gives all of it: no data error and no end marker before the size.
+// The decoder writes the window from its start and reads back only what it
+// wrote, so windows filled with 0x00 and with 0xFF agree after the decode
+// exactly when it wrote every byte.
+bool unpacks_whole(const std::vector<uint8_t>& stream, uint32_t size) {
+  const unsigned lc = stream[0] % 9, lp = stream[0] / 9 % 5, pb = stream[0] / 45;
+  std::vector<uint8_t> windows[2] = {std::vector<uint8_t>(size, 0x00), std::vector<uint8_t>(size, 0xFF)};
+  for (std::vector<uint8_t>& window : windows) {
+    std::vector<uint32_t> counters(kernel_decoder_workspace_words(lc, lp));
+    if (!kernel_decode(lc, lp, pb, counters.data(), stream.data() + bootimage::kStreamHeaderSize,
+                       stream.size() - bootimage::kStreamHeaderSize, window.data(), window.size()))
+      return false;
+  }
+  return windows[0] == windows[1];
+}
+
 // Whether the command may take this stream as it is, by its documented
-// rules: a 13-byte header, properties below 225, the size stated (high
-// word zero) from 1 to 0x01FFF000, and an image that fits below the link address.
+// rules: no other format's magic, a 13-byte header, properties below 225,
+// the size stated (high word zero) from 1 to 0x01FFF000, an image that fits
+// below the link address, and data that unpack to the whole stated size.
 bool stream_usable(const std::vector<uint8_t>& stream) {
+  if (has_other_format_magic(stream)) return false;
   if (stream.size() < bootimage::kStreamHeaderSize || stream[0] >= bootimage::kPropertiesLimit) return false;
   uint64_t size = 0;
   for (int i = 7; i >= 0; i--) size = size << 8 | stream[kKernelSizeOffset + i];
-  return size >= 1 && size <= MAX_KERNEL_SIZE && loader_length() + stream.size() <= MAX_IMAGE_SIZE;
+  return size >= 1 && size <= MAX_KERNEL_SIZE && loader_length() + stream.size() <= MAX_IMAGE_SIZE &&
+         unpacks_whole(stream, uint32_t(size));
 }
 
 HostileCase start(const CaseDirectory& dir) {
@@ -146,7 +190,7 @@ HostileCase stream_case(const CaseDirectory& dir, const std::vector<uint8_t>& st
 HostileCase good_input_case(const CaseDirectory& dir, std::mt19937_64& rng) {
   if (below(rng, 2)) return stream_case(dir, good_stream(rng));
   HostileCase c = kernel_case(dir, rng, random_kernel(rng));
-  c.must_write = true;
+  c.must_write = !has_other_format_magic(*c.kernel);
   return c;
 }
 
@@ -172,7 +216,10 @@ HostileCase bad_output_case(const CaseDirectory& dir, std::mt19937_64& rng,
 
 HostileCase kernel_random_bytes(const CaseDirectory& dir, std::mt19937_64& rng) {
   HostileCase c = kernel_case(dir, rng, random_kernel(rng));
-  c.must_write = true;
+  // Random bytes that happen to start with a magic number are refused. (An
+  // LZMA header an encoder writes, refused too, is too unlikely to arise.)
+  c.must_write = !has_other_format_magic(*c.kernel);
+  if (!c.must_write) c.named = {kKernelPath};
   ask_outputs(c, dir, rng);
   add_output_args(c);
   return c;
@@ -326,6 +373,74 @@ HostileCase stream_too_long(const CaseDirectory& dir, std::mt19937_64& rng) {
   return c;
 }
 
+// A file of another kind (an ELF file, a compressed file, a uImage, or an
+// LZMA stream) given as the kernel: refused, saying what it is.
+HostileCase kernel_other_format(const CaseDirectory& dir, std::mt19937_64& rng) {
+  const size_t which = below(rng, other_formats().size() + 1);
+  std::vector<uint8_t> file;
+  std::string word = "LZMA";
+  if (which < other_formats().size()) {
+    file = other_formats()[which].magic;
+    word = other_formats()[which].word;
+    for (uint64_t n = below(rng, 4096); n > 0; n--) file.push_back(uint8_t(rng()));
+  } else {
+    file = good_stream(rng);
+  }
+  HostileCase c = kernel_case(dir, rng, file);
+  c.named = {kKernelPath, word};
+  c.description += " (" + word + ")";
+  ask_outputs(c, dir, rng);
+  add_output_args(c);
+  return c;
+}
+
+// A file of another kind given with --stream: refused, saying what it is.
+HostileCase stream_other_format(const CaseDirectory& dir, std::mt19937_64& rng) {
+  const OtherFormat& format = other_formats()[below(rng, other_formats().size())];
+  std::vector<uint8_t> file = format.magic;
+  for (uint64_t n = below(rng, 4096); n > 0; n--) file.push_back(uint8_t(rng()));
+  HostileCase c = stream_case(dir, file);
+  c.named = {kStreamPath, format.word};
+  c.description += " (" + std::string(format.word) + ")";
+  ask_outputs(c, dir, rng);
+  add_output_args(c);
+  return c;
+}
+
+// An output that is the input file by another name: the same spelling, a
+// hard link, a symbolic link, a path through another directory. Refused,
+// with the input left whole.
+HostileCase output_is_the_input(const CaseDirectory& dir, std::mt19937_64& rng) {
+  HostileCase c = good_input_case(dir, rng);
+  const std::string input = c.kernel ? kKernelPath : kStreamPath;
+  std::string place;
+  switch (below(rng, 4)) {
+    case 0: place = input; break;
+    case 1: place = "./" + input; break;
+    case 2: place = "out/../" + input; break;
+    default: {
+      place = "out/input-link";
+      const std::string link_path = dir.root + "/" + place;
+      const bool made = below(rng, 2) ? link((dir.root + "/" + input).c_str(), link_path.c_str()) == 0
+                                      : symlink(("../" + input).c_str(), link_path.c_str()) == 0;
+      if (!made) throw std::runtime_error("cannot link to the input: " + std::string(strerror(errno)));
+      break;
+    }
+  }
+  c.must_write = false;
+  c.named = {place, "input file"};
+  if (below(rng, 2)) {
+    c.elf_output = place;
+    if (below(rng, 2)) c.raw_output = kRawPath;
+  } else {
+    c.raw_output = place;
+    if (below(rng, 2)) c.elf_output = kElfPath;
+  }
+  c.description += ", output at " + place;
+  add_output_args(c);
+  return c;
+}
+
 HostileCase output_under_a_file(const CaseDirectory& dir, std::mt19937_64& rng) {
   return bad_output_case(dir, rng, kBystander + "/boot.elf");
 }
@@ -433,6 +548,8 @@ std::vector<Kind> hostile_kinds(const std::vector<std::string>& skip) {
       {"stream-random-data", stream_random_data},
       {"stream-intact", stream_intact},
       {"stream-too-long", stream_too_long},
+      {"kernel-other-format", kernel_other_format},
+      {"stream-other-format", stream_other_format},
       {"output-under-a-file", output_under_a_file},
       {"output-in-proc", output_in_proc},
       {"output-directory", output_a_directory},
@@ -444,6 +561,7 @@ std::vector<Kind> hostile_kinds(const std::vector<std::string>& skip) {
       {"output-same-file-twice", output_same_file_twice},
       {"output-same-file-by-two-names", output_same_file_by_two_names},
       {"output-replaces-a-file", output_replaces_a_file},
+      {"output-is-the-input", output_is_the_input},
   };
   std::vector<Kind> kinds;
   for (const Kind& k : all)

@@ -32,7 +32,8 @@ bool takes_value(const std::string& option) {
 }
 
 bool is_flag(const std::string& option) {
-  static const std::set<std::string> flags = {"-h", "--help", "--stream", "--end-marker"};
+  static const std::set<std::string> flags = {"-h", "--help", "--version", "--stream", "--end-marker",
+                                             "--allow-early-end"};
   return flags.count(option) != 0;
 }
 
@@ -50,7 +51,9 @@ bool is_packing_option(const std::string& option) {
 
 void apply(Options& o, const std::string& option, const std::string& value) {
   if (option == "-h" || option == "--help") o.help = true;
+  else if (option == "--version") o.version = true;
   else if (option == "--stream") o.input_is_stream = true;
+  else if (option == "--allow-early-end") o.allow_early_end = true;
   else if (option == "--end-marker") o.packing.end_marker = true;
   else if (option == "-o" || option == "--output") o.elf_output = value;
   else if (option == "--raw") o.raw_output = value;
@@ -117,7 +120,7 @@ Options parse_options(const std::vector<std::string>& args) {
     if (is_packing_option(option)) packing_option = option;
     apply(o, option, value);
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
 
   if (inputs.empty()) throw UsageError("no input file given");
   if (inputs.size() > 1) throw UsageError("one input file only, not '" + inputs[0] + "' and '" + inputs[1] + "'");
@@ -129,21 +132,29 @@ Options parse_options(const std::vector<std::string>& args) {
                      "'): give the two outputs different names");
   if (o.input_is_stream && !packing_option.empty())
     throw UsageError(packing_option + " is for packing a raw kernel; with --stream the stream is used as it is");
+  if (o.allow_early_end && !o.input_is_stream)
+    throw UsageError("--allow-early-end is for --stream: a kernel packed here always unpacks whole");
   return o;
 }
 
 std::string usage_text() {
   const std::string load = hex(KERNEL_LOAD_ADDRESS);
-  return "Usage: mkbootimage [options] INPUT -o BOOT.elf [--raw BOOT.bin]\n"
+  return "Usage: mkbootimage [options] KERNEL (-o BOOT.elf | --raw BOOT.bin)...\n"
+         "       mkbootimage [options] --stream STREAM (-o BOOT.elf | --raw BOOT.bin)...\n"
          "\n"
          "Makes a boot image for MT7621 boards: the kernel loader linked with one LZMA\n"
          "stream that holds the kernel. On the board the loader unpacks the kernel to\n"
          + load + " and starts it there.\n"
          "\n"
-         "INPUT is a raw kernel image (the bytes to run at " + load + "), packed here\n"
-         "with lzma_alone; or, with --stream, an LZMA stream of the 13-byte-header kind\n"
-         "that states the kernel's size (as lzma_alone writes it; `xz --format=lzma`\n"
-         "writes no size and will not do).\n"
+         "KERNEL is a raw kernel image (the bytes to run at " + load + "), packed here\n"
+         "with lzma_alone; an ELF file (vmlinux), a compressed file (gzip, xz, bzip2,\n"
+         "zstd, lz4, LZMA) or a uImage is refused with what to give instead. STREAM is\n"
+         "an LZMA stream of the 13-byte-header kind that states the kernel's size (as\n"
+         "lzma_alone writes it; `xz --format=lzma` writes no size and will not do).\n"
+         "Every stream, given or packed here, is unpacked on this machine with the\n"
+         "loader's own decoder before anything is written: one that would end in the\n"
+         "loader's data error is refused, and a packed one must give the kernel back\n"
+         "byte for byte.\n"
          "\n"
          "Outputs (at least one; each is written whole or not at all):\n"
          "  -o, --output FILE  the boot image wrapped in an ELF file: one segment, loaded\n"
@@ -151,7 +162,10 @@ std::string usage_text() {
          "  --raw FILE         the boot image itself, byte for byte\n"
          "\n"
          "Input:\n"
-         "  --stream           INPUT is an LZMA stream already; it is used as it is\n"
+         "  --stream           the input is an LZMA stream already; it is used as it is\n"
+         "  --allow-early-end  with --stream: take a stream whose end marker comes before\n"
+         "                     the size its header states (refused without it: the loader\n"
+         "                     boots only the bytes before the marker); a warning says so\n"
          "\n"
          "Packing a raw kernel (not with --stream):\n"
          "  --lc N             literal context bits, 0..8 (default 1)\n"
@@ -161,6 +175,7 @@ std::string usage_text() {
          "  --end-marker       end the stream with an end marker (the size is stated too)\n"
          "\n"
          "  -h, --help         this text\n"
+         "  --version          the version, and the LZMA SDK release of the loader's decoder\n"
          "\n"
          "What to put on the board: the boot monitor loads the boot image at " + load + "\n"
          "and jumps to its first byte. Give it the raw image (--raw) where it loads raw\n"
@@ -169,8 +184,17 @@ std::string usage_text() {
          "boot image be at most " + hex(MAX_IMAGE_SIZE) + " bytes, so that both end at or below the\n"
          "loader's link address " + hex(LINK_ADDRESS) + ".\n"
          "\n"
+         "After writing, a summary on standard error: the stream's lc, lp, pb and\n"
+         "stated size, the image's length, where it loads and starts, and how far RAM\n"
+         "must reach (the end of the decoder's workspace, which grows with lc + lp).\n"
+         "\n"
          "Exit status: 0 when the outputs are written, 1 when the input or an output is\n"
          "bad (nothing is written then), 2 for a bad command line.\n";
+}
+
+std::string version_text() {
+  return std::string("mkbootimage (Kavrune kernel loader) ") + KAVRUNE_VERSION + "\n" +
+         "the loader's decoder: LZMA SDK " + LZMA_SDK_RELEASE + "\n";
 }
 
 }  // namespace bootimage

@@ -11,8 +11,10 @@ namespace bootimage {
 
 struct Options {
   bool help = false;
+  bool version = false;
   std::string input;
   bool input_is_stream = false;  // --stream: the input is packed already
+  bool allow_early_end = false;  // --allow-early-end: a stream whose end marker comes before its stated size
   std::string elf_output;        // -o: the ELF wrapper
   std::string raw_output;        // --raw: the boot image itself
   PackOptions packing;
@@ -27,5 +29,9 @@ struct UsageError : std::runtime_error {
 Options parse_options(const std::vector<std::string>& args);
 
 std::string usage_text();
+
+// The project's version and the LZMA SDK release the loader's decoder is
+// built from, for --version.
+std::string version_text();
 
 }  // namespace bootimage

@@ -45,15 +45,22 @@ void write_all(int fd, const std::vector<uint8_t>& bytes, const std::string& pat
   }
 }
 
+// Creates the temporary file beside `target` that is renamed onto it once
+// written; sets `path` to its name. Returns the open file.
+int create_temporary(const std::string& target, std::string& path) {
+  std::string pattern = directory_of(target) + "/." + name_of(target) + ".tmp-XXXXXX";
+  const int fd = mkstemp(&pattern[0]);
+  if (fd < 0) fail(target, "cannot create a file in " + directory_of(target) + ": " + strerror(errno));
+  path = pattern;
+  return fd;
+}
+
 // A written temporary file beside its target, removed unless renamed.
 class Temporary {
  public:
   explicit Temporary(const OutputFile& output) : target_(output.path) {
     check_output_place(target_);
-    std::string pattern = directory_of(target_) + "/." + name_of(target_) + ".tmp-XXXXXX";
-    const int fd = mkstemp(&pattern[0]);
-    if (fd < 0) fail(target_, "cannot create a file in " + directory_of(target_) + ": " + strerror(errno));
-    path_ = pattern;
+    const int fd = create_temporary(target_, path_);
     try {
       write_all(fd, output.bytes, target_);
       if (fchmod(fd, new_file_mode()) != 0 || fsync(fd) != 0) fail(target_, strerror(errno));
@@ -98,6 +105,14 @@ void check_output_place(const std::string& path) {
   if (stat(directory.c_str(), &info) != 0) fail(path, cannot_create + strerror(errno));
   if (!S_ISDIR(info.st_mode)) fail(path, cannot_create + strerror(ENOTDIR));
   if (access(directory.c_str(), W_OK | X_OK) != 0) fail(path, cannot_create + strerror(errno));
+
+  // Permissions do not tell everything (a pseudo-filesystem such as /proc,
+  // a read-only mount, a full inode table): create the temporary file the
+  // writing will use, and remove it again.
+  std::string temporary;
+  const int fd = create_temporary(path, temporary);
+  close(fd);
+  unlink(temporary.c_str());
 }
 
 void write_outputs(const std::vector<OutputFile>& outputs) {

@@ -16,8 +16,9 @@ struct OutputFile {
 
 // Throws std::runtime_error, naming the file, when it plainly cannot be
 // written there: no file name, a directory or another file that is not a
-// regular one in its place, or a directory that is missing or not
-// writable. For checking before the work starts.
+// regular one in its place, a directory that is missing or not writable,
+// or one where the temporary file for the writing cannot be created (it
+// is created and removed again). For checking before the work starts.
 void check_output_place(const std::string& path);
 
 // Throws std::runtime_error, naming the file, when one cannot be written;

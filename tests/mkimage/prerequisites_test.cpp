@@ -1,0 +1,66 @@
+// The loader's files and the outside tools, checked before packing: each
+// missing one is named, with what to do.
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "hostlib/file_bytes.h"
+#include "mkimage/kernel_packer.h"
+#include "mkimage/prerequisites.h"
+#include "mkimage/temp_dir.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+std::string refusal(const bootimage::LoaderFiles& loader) {
+  try {
+    bootimage::check_loader_files(loader);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Prerequisites, TheBuildsOwnAreThere) {
+  EXPECT_EQ(refusal(bootimage::LoaderFiles::from_build()), "");
+  EXPECT_NO_THROW(bootimage::check_encoder(bootimage::PackOptions().encoder));
+}
+
+TEST(Prerequisites, EachMissingOneIsNamedWithWhatToDo) {
+  const bootimage::TempDir dir;
+  file_bytes::write(dir.file("not-runnable"), {'#', '!'});
+  chmod(dir.file("not-runnable").c_str(), 0644);
+  mkdir(dir.file("a-directory").c_str(), 0755);
+
+  bootimage::LoaderFiles loader = bootimage::LoaderFiles::from_build();
+  loader.object = dir.file("loader.o");
+  EXPECT_EQ(refusal(loader), "the loader's object file " + dir.file("loader.o") +
+                                 " cannot be read (No such file or directory): build the loader with scripts/build");
+
+  loader = bootimage::LoaderFiles::from_build();
+  loader.script = dir.file("a-directory");
+  EXPECT_EQ(refusal(loader), "the loader's link layout " + dir.file("a-directory") +
+                                 " cannot be read (it is not a regular file): build the loader with scripts/build");
+
+  loader = bootimage::LoaderFiles::from_build();
+  loader.ld = "no-such-mipsel-ld";
+  EXPECT_EQ(refusal(loader), "the cross linker no-such-mipsel-ld is not found on PATH or cannot be run: install "
+                             "Debian's binutils-mipsel-linux-gnu package");
+
+  loader = bootimage::LoaderFiles::from_build();
+  loader.objcopy = dir.file("not-runnable");
+  EXPECT_EQ(refusal(loader), "the cross objcopy " + dir.file("not-runnable") +
+                                 " is not found or cannot be run: install Debian's binutils-mipsel-linux-gnu package");
+
+  try {
+    bootimage::check_encoder(dir.file("a-directory"));
+    ADD_FAILURE() << "a directory taken for the encoder";
+  } catch (const std::exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("the LZMA encoder " + dir.file("a-directory") + " is not found or cannot be run: "
+                                    "install Debian's lzma-alone package"));
+  }
+}
+
+}  // namespace
