@@ -41,12 +41,13 @@ std::vector<uint8_t> checked_input(const Options& o) {
 
 void make_outputs(const Options& o) {
   const std::vector<uint8_t> input = checked_input(o);
+  const LoaderFiles loader = LoaderFiles::located();
   // The outputs' places before packing, so that a long packing is not wasted.
   for (const std::string& path : {o.elf_output, o.raw_output})
     if (!path.empty()) check_output_place(path);
 
   const std::vector<uint8_t> stream = o.input_is_stream ? input : pack_kernel(input, o.packing, std::cerr);
-  const BootImage image = build_boot_image(stream);
+  const BootImage image = build_boot_image(stream, loader);
 
   std::vector<OutputFile> outputs;
   if (!o.elf_output.empty()) outputs.push_back({o.elf_output, make_elf_wrapper(image.bytes)});
