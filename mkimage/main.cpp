@@ -7,6 +7,7 @@
 #include "mkimage/elf_wrapper.h"
 #include "hostlib/hex.h"
 #include "mkimage/input_file.h"
+#include "mkimage/interrupt.h"
 #include "mkimage/kernel_packer.h"
 #include "mkimage/options.h"
 #include "mkimage/output_files.h"
@@ -87,5 +88,8 @@ int run(const std::vector<std::string>& args) {
 }  // namespace bootimage
 
 int main(int argc, char** argv) {
-  return bootimage::run(std::vector<std::string>(argv + 1, argv + argc));
+  bootimage::catch_interrupts();
+  const int status = bootimage::run(std::vector<std::string>(argv + 1, argv + argc));
+  bootimage::end_if_interrupted();
+  return status;
 }
