@@ -29,7 +29,8 @@ std::string percent(size_t part, size_t whole) {
 
 }  // namespace
 
-std::string PackOptions::default_encoder() { return LZMA_ALONE; }
+// Found on PATH, like the cross tools.
+std::string PackOptions::default_encoder() { return "lzma_alone"; }
 
 std::vector<std::string> encoder_switches(const PackOptions& o) {
   std::vector<std::string> switches = {"-lc" + std::to_string(o.lc), "-lp" + std::to_string(o.lp),

@@ -8,18 +8,6 @@
 #include "hostlib/file_bytes.h"
 
 namespace bootimage {
-namespace {
-
-}  // namespace
-
-LoaderFiles LoaderFiles::from_build() {
-  LoaderFiles files;
-  files.object = LOADER_BUILD_DIR "/loader.o";
-  files.script = LOADER_BUILD_DIR "/loader.ld";
-  files.ld = MIPSEL_LD;
-  files.objcopy = MIPSEL_OBJCOPY;
-  return files;
-}
 
 BootImage link_boot_image(const std::vector<uint8_t>& stream, const LoaderFiles& loader) {
   if (stream.size() < kStreamHeaderSize)

@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "elf32/elf32_file.h"
+#include "mkimage/loader_files.h"
 
 namespace bootimage {
-
-// The loader as the board-side build leaves it, and the tools to link it.
-struct LoaderFiles {
-  std::string object;   // loader.o: the loader's code and strings, relocatable
-  std::string script;   // loader.ld: the link layout
-  std::string ld = "mipsel-linux-gnu-ld";
-  std::string objcopy = "mipsel-linux-gnu-objcopy";
-
-  // The files of this build tree.
-  static LoaderFiles from_build();
-};
 
 struct BootImage {
   std::vector<uint8_t> bytes;  // from the link address up to image_end
@@ -32,6 +22,6 @@ struct BootImage {
 // Throws std::runtime_error, saying what is wrong, when the stream is
 // shorter than its 13-byte header or the link fails (an image too long).
 BootImage link_boot_image(const std::vector<uint8_t>& stream,
-                          const LoaderFiles& loader = LoaderFiles::from_build());
+                          const LoaderFiles& loader = LoaderFiles::located());
 
 }  // namespace bootimage

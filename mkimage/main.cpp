@@ -8,6 +8,7 @@
 #include "hostlib/hex.h"
 #include "mkimage/input_file.h"
 #include "mkimage/input_kind.h"
+#include "mkimage/interrupt.h"
 #include "mkimage/kernel_packer.h"
 #include "mkimage/options.h"
 #include "mkimage/output_files.h"
@@ -100,7 +101,7 @@ void print_summary(const std::vector<uint8_t>& stream, const BootImage& image) {
 }
 
 void make_outputs(const Options& o) {
-  const LoaderFiles loader = LoaderFiles::from_build();
+  const LoaderFiles loader = LoaderFiles::located();
   const std::vector<uint8_t> input = checked_input(o, loader);
   check_outputs_spare_the_input(o.input, {o.elf_output, o.raw_output});
   // Everything the writing and the linking need, before a long packing.
@@ -162,5 +163,8 @@ int run(const std::vector<std::string>& args) {
 }  // namespace bootimage
 
 int main(int argc, char** argv) {
-  return bootimage::run(std::vector<std::string>(argv + 1, argv + argc));
+  bootimage::catch_interrupts();
+  const int status = bootimage::run(std::vector<std::string>(argv + 1, argv + argc));
+  bootimage::end_if_interrupted();
+  return status;
 }

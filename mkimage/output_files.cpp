@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "mkimage/interrupt.h"
+
 namespace bootimage {
 namespace {
 
@@ -118,6 +120,8 @@ void check_output_place(const std::string& path) {
 void write_outputs(const std::vector<OutputFile>& outputs) {
   std::vector<std::unique_ptr<Temporary>> written;
   for (const OutputFile& output : outputs) written.push_back(std::make_unique<Temporary>(output));
+  // Stopped before the first rename, no target changes; after it, all do.
+  throw_if_interrupted();
   for (auto& temporary : written) temporary->rename_into_place();
 }
 

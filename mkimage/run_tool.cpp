@@ -8,11 +8,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "mkimage/interrupt.h"
+
 extern char** environ;
 
 namespace bootimage {
 
 ToolResult run_tool(const std::vector<std::string>& argv) {
+  throw_if_interrupted();
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error(std::string("cannot create a pipe: ") + strerror(errno));
 
@@ -27,12 +30,28 @@ ToolResult run_tool(const std::vector<std::string>& argv) {
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
+  // Once started, the tool is recorded for the signal handler, which stops
+  // it; the signals are held back meanwhile, so none can come between the
+  // start and the record. The tool itself runs with the mask from before.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
   pid_t pid;
-  const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int err;
+  {
+    InterruptsHeld held;
+    posix_spawnattr_setsigmask(&attributes, &held.previous_mask());
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    err = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    if (err == 0) set_running_tool(pid);
+  }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   if (err != 0) {
     close(pipe_fds[0]);
+    if (err == ENOENT && argv[0].find('/') == std::string::npos)
+      throw std::runtime_error("cannot run " + argv[0] + ": it is not on PATH; install it, or add the directory "
+                               "that holds it to PATH");
     throw std::runtime_error("cannot run " + argv[0] + ": " + strerror(err));
   }
 
@@ -45,9 +64,19 @@ ToolResult run_tool(const std::vector<std::string>& argv) {
   }
   close(pipe_fds[0]);
 
-  int wstatus;
+  // Waiting for the end without collecting it keeps the pid from being
+  // reused while the handler may still signal it; then it is forgotten.
+  siginfo_t ended;
+  while (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  {
+    InterruptsHeld held;
+    set_running_tool(0);
+  }
+  int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
+  throw_if_interrupted();
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   return result;
 }

@@ -55,7 +55,7 @@ std::vector<PlacedString> walk_strings(const std::vector<uint8_t>& image, uint32
 
 // The strings the loader's object brings, from its .rodata sections.
 std::set<std::string> loader_strings() {
-  const elf32::File object = elf32::File::read(bootimage::LoaderFiles::from_build().object);
+  const elf32::File object = elf32::File::read(bootimage::LoaderFiles::located().object);
   std::set<std::string> strings;
   for (const elf32::Section& s : object.sections()) {
     if (s.name.compare(0, 7, ".rodata") != 0) continue;
@@ -132,7 +132,7 @@ TEST(LinkLayout, LastStringEndingOneByteBelowAWordIsFollowedDirectlyByTheStream)
          ".section .rodata.str1.4, \"aMS\", @progbits, 1\n.align 2\ntext: .asciz \"abc\"\n";
   }
   bootimage::run_tool_or_throw({MIPSEL_AS, "-EL", "-march=mips32r2", "-o", dir.file("loader.o"), dir.file("loader.s")});
-  bootimage::LoaderFiles loader = bootimage::LoaderFiles::from_build();
+  bootimage::LoaderFiles loader = bootimage::LoaderFiles::located();
   loader.object = dir.file("loader.o");
 
   const std::vector<uint8_t> stream = {0x5D, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xEE};

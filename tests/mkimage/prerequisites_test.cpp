@@ -24,7 +24,7 @@ std::string refusal(const bootimage::LoaderFiles& loader) {
 }
 
 TEST(Prerequisites, TheBuildsOwnAreThere) {
-  EXPECT_EQ(refusal(bootimage::LoaderFiles::from_build()), "");
+  EXPECT_EQ(refusal(bootimage::LoaderFiles::located()), "");
   EXPECT_NO_THROW(bootimage::check_encoder(bootimage::PackOptions().encoder));
 }
 
@@ -34,22 +34,22 @@ TEST(Prerequisites, EachMissingOneIsNamedWithWhatToDo) {
   chmod(dir.file("not-runnable").c_str(), 0644);
   mkdir(dir.file("a-directory").c_str(), 0755);
 
-  bootimage::LoaderFiles loader = bootimage::LoaderFiles::from_build();
+  bootimage::LoaderFiles loader = bootimage::LoaderFiles::located();
   loader.object = dir.file("loader.o");
   EXPECT_EQ(refusal(loader), "the loader's object file " + dir.file("loader.o") +
                                  " cannot be read (No such file or directory): build the loader with scripts/build");
 
-  loader = bootimage::LoaderFiles::from_build();
+  loader = bootimage::LoaderFiles::located();
   loader.script = dir.file("a-directory");
   EXPECT_EQ(refusal(loader), "the loader's link layout " + dir.file("a-directory") +
                                  " cannot be read (it is not a regular file): build the loader with scripts/build");
 
-  loader = bootimage::LoaderFiles::from_build();
+  loader = bootimage::LoaderFiles::located();
   loader.ld = "no-such-mipsel-ld";
   EXPECT_EQ(refusal(loader), "the cross linker no-such-mipsel-ld is not found on PATH or cannot be run: install "
                              "Debian's binutils-mipsel-linux-gnu package");
 
-  loader = bootimage::LoaderFiles::from_build();
+  loader = bootimage::LoaderFiles::located();
   loader.objcopy = dir.file("not-runnable");
   EXPECT_EQ(refusal(loader), "the cross objcopy " + dir.file("not-runnable") +
                                  " is not found or cannot be run: install Debian's binutils-mipsel-linux-gnu package");
