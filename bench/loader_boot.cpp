@@ -34,7 +34,7 @@ LoaderFigures boot_loader(const std::vector<uint8_t>& kernel, const std::functio
   f.code_bytes = image.symbol("code_end") - boot_test::kLinkAddress;
   f.string_bytes = image.symbol("payload_start") - image.symbol("code_end");
   f.instructions = run.result.instructions;
-  f.stages = split_by_stage(image, run.board->profile());
+  f.stages = LoaderStages(image).split(run.board->profile());
   return f;
 }
 
