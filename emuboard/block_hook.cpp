@@ -1,7 +1,7 @@
 // What the board does at the start of every basic block: count the
 // instructions, spot a branch to itself, keep to the budget, profile, and
-// give the cache tracer its first look at new code. The stop address is
-// watched by its own code hook.
+// give the cache tracer its first look at new code. The stop address and
+// the stop range are watched by their own code hooks too.
 #include "emuboard/board_impl.h"
 #include "emuboard/mips_isa.h"
 
@@ -17,6 +17,10 @@ void Board::Impl::on_block(uint32_t start, uint32_t size) {
   // branch to itself (a kernel may start with one).
   if (stop.stop_at == start && executed > 0) {
     end_run(StopReason::StopAddress, start, "reached the stop address " + hex(start));
+    return;
+  }
+  if (enters_stop_range(start, executed)) {
+    end_run(StopReason::StopAddress, start, stop_range_detail(start));
     return;
   }
   if (const std::optional<uint32_t> first = fetch(start); first && mips::is_branch_to_self(*first, start)) {
@@ -39,6 +43,26 @@ void Board::Impl::on_block(uint32_t start, uint32_t size) {
 void Board::Impl::on_stop_address(uint32_t pc) {
   if (ending || executed_before(pc) == 0) return;  // the run's very first instruction
   end_run(StopReason::StopAddress, pc, "reached the stop address " + hex(pc));
+}
+
+void Board::Impl::on_stop_range(uint32_t pc) {
+  if (ending) return;
+  const uint64_t index = executed_before(pc);
+  if (enters_stop_range(pc, index))
+    end_run(StopReason::StopAddress, pc, stop_range_detail(pc));
+  else
+    last_in_stop_range = index;
+}
+
+// The instruction numbered `index` since the entry (0 the first) enters the
+// range when the one before it ran outside; the first one enters nothing.
+bool Board::Impl::enters_stop_range(uint32_t pc, uint64_t index) const {
+  if (!stop.stop_in || !stop.stop_in->holds(pc) || index == 0) return false;
+  return last_in_stop_range != index - 1;
+}
+
+std::string Board::Impl::stop_range_detail(uint32_t pc) const {
+  return "entered the stop range " + hex(stop.stop_in->begin) + ".." + hex(stop.stop_in->end) + " at " + hex(pc);
 }
 
 uint64_t Board::Impl::executed_before(uint32_t pc) const {

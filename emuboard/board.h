@@ -44,7 +44,7 @@ constexpr uint32_t physical(uint32_t addr) {
 }
 
 enum class StopReason {
-  StopAddress,  // the PC reached the given stop address (the kernel's entry)
+  StopAddress,  // the PC reached the stop address (the kernel's entry) or entered the stop range
   EndlessLoop,  // a branch to itself; pc is its address
   Budget,       // the instruction budget ran out
   Fault,        // unmapped access, reserved instruction, any exception; pc is where
@@ -78,6 +78,12 @@ struct BootState {
   std::optional<uint32_t> status, cause, count, compare, watchlo, watchhi;
 };
 
+// Virtual addresses from `begin` up to `end`, exclusive.
+struct AddressRange {
+  uint32_t begin, end;
+  bool holds(uint32_t addr) const { return addr >= begin && addr < end; }
+};
+
 struct StopConditions {
   // Stop when the PC reaches this address, other than at the run's first
   // instruction (so it may equal the entry: the kernel's entry after the loader ran).
@@ -85,6 +91,11 @@ struct StopConditions {
   // The run stops at the first basic block that would take it past this many
   // instructions, so it ends with at most `budget` executed.
   uint64_t budget = 4'000'000'000ull;
+  // Stop when the PC enters this range: at the first instruction in it
+  // that follows one outside it (a run that starts inside it stops when it
+  // comes back). For a program that unpacks a kernel and jumps to an entry
+  // somewhere inside it: the kernel's first instruction to run.
+  std::optional<AddressRange> stop_in;
 };
 
 // Every recorded event carries a sequence number shared by all kinds, so a

@@ -118,6 +118,12 @@ struct Board::Impl {
   void install_run_hooks();
   void on_block(uint32_t start, uint32_t size);
   void on_stop_address(uint32_t pc);
+  // The stop range's code hook, which sees only the instructions in the
+  // range: it remembers the last one run, to tell entering from staying.
+  std::optional<uint64_t> last_in_stop_range;
+  void on_stop_range(uint32_t pc);
+  bool enters_stop_range(uint32_t pc, uint64_t index) const;
+  std::string stop_range_detail(uint32_t pc) const;
   uint64_t executed_before(uint32_t pc) const;
   void end_run(StopReason reason, uint32_t pc, std::string detail);
 

@@ -38,6 +38,16 @@ void Board::Impl::install_run_hooks() {
         }),
         this, *stop.stop_at, *stop.stop_at), "adding the stop address hook");
   }
+  // Hooks on a range cost only the instructions in it, so the code that
+  // runs before the range is entered runs at full speed.
+  if (stop.stop_in && stop.stop_in->begin < stop.stop_in->end) {
+    check(uc_hook_add(
+        uc, &h, UC_HOOK_CODE,
+        reinterpret_cast<void*>(+[](uc_engine*, uint64_t addr, uint32_t, void* self) {
+          static_cast<Impl*>(self)->on_stop_range(uint32_t(addr));
+        }),
+        this, stop.stop_in->begin, stop.stop_in->end - 1), "adding the stop range hook");
+  }
 }
 
 RunResult Board::boot(uint32_t entry, const BootState& state, const StopConditions& stop) {

@@ -1,5 +1,5 @@
 // How runs end when nothing goes wrong: a branch to itself, the stop
-// address, the budget; and the instruction count they report.
+// address, the stop range, the budget; and the instruction count they report.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -144,6 +144,58 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const StopProgram& p) { return p.done; }, 13, 2, 1},
         StopCase{"NoneGiven", [](const StopProgram&) { return std::nullopt; }, StopReason::EndlessLoop,
                  [](const StopProgram& p) { return p.done; }, 13, 2, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The stop range, over the same program: the run ends where the PC enters
+// the range from outside it, which is not where it stays inside.
+struct RangeCase {
+  const char* name;
+  std::function<emuboard::AddressRange(const StopProgram&)> range;
+  StopReason reason;
+  std::function<uint32_t(const StopProgram&)> pc;
+  uint64_t instructions;
+  uint32_t t0, t2;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class StopRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(StopRange, EndsTheRunWhereThePcEntersIt) {
+  const RangeCase& rc = GetParam();
+  const StopProgram p;
+  emuboard::StopConditions stop;
+  stop.stop_in = rc.range(p);
+  const ProgramRun r = run(p.code, {}, stop);
+  EXPECT_EQ(r.result.reason, rc.reason) << r.result.detail;
+  EXPECT_EQ(r.result.pc, rc.pc(p));
+  EXPECT_EQ(r.result.instructions, rc.instructions);
+  EXPECT_EQ(r.board->reg(T0), rc.t0);
+  EXPECT_EQ(r.board->reg(T2), rc.t2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopRange,
+    ::testing::Values(
+        RangeCase{"JumpedToAtABlockStart", [](const StopProgram& p) { return emuboard::AddressRange{p.next, p.done}; },
+                  StopReason::StopAddress, [](const StopProgram& p) { return p.next; }, 5, 1, 0},
+        // Entered by falling through, in the middle of the entry's block.
+        RangeCase{"EnteredInsideABlock",
+                  [](const StopProgram& p) { return emuboard::AddressRange{p.inside, p.inside + 4}; },
+                  StopReason::StopAddress, [](const StopProgram& p) { return p.inside; }, 2, 1, 0},
+        // The run starts in the range: its first four instructions stay
+        // there; it enters when it comes back from `next`.
+        RangeCase{"LeftAndEnteredAgain", [](const StopProgram& p) { return emuboard::AddressRange{kLoad, p.next}; },
+                  StopReason::StopAddress, [](const StopProgram&) { return kLoad; }, 8, 1, 1},
+        RangeCase{"OnABranchToItself", [](const StopProgram& p) { return emuboard::AddressRange{p.done, p.done + 4}; },
+                  StopReason::StopAddress, [](const StopProgram& p) { return p.done; }, 13, 2, 1},
+        // The whole program inside: it never enters, so it runs to its loop.
+        RangeCase{"NeverLeft", [](const StopProgram& p) { return emuboard::AddressRange{kLoad, p.done + 4}; },
+                  StopReason::EndlessLoop, [](const StopProgram& p) { return p.done; }, 13, 2, 1},
+        RangeCase{"NeverReached", [](const StopProgram&) { return emuboard::AddressRange{kData, kData + 0x1000}; },
+                  StopReason::EndlessLoop, [](const StopProgram& p) { return p.done; }, 13, 2, 1},
+        RangeCase{"Empty", [](const StopProgram& p) { return emuboard::AddressRange{p.next, p.next}; },
+                  StopReason::EndlessLoop, [](const StopProgram& p) { return p.done; }, 13, 2, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BudgetCase {

@@ -1,0 +1,30 @@
+// The loader's boot of a kernel: packed with the image tool's packer at its
+// default settings, linked, booted on the emulated board from the loader's
+// entry to the kernel's first instruction, and the unpacked kernel checked
+// byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "emuboard/board.h"
+
+namespace bench {
+
+struct LoaderFigures {
+  size_t kernel_bytes = 0, stream_bytes = 0, image_bytes = 0;
+  uint32_t code_bytes = 0, string_bytes = 0;
+  uint64_t instructions = 0;                 // from the loader's entry to the kernel's first instruction
+  std::map<std::string, uint64_t> stages;    // the same, split by stage
+};
+
+// Throws std::runtime_error when packing fails, the boot does not reach the
+// kernel or the kernel in RAM differs from `kernel`. `prepare` runs on the
+// board before the boot.
+LoaderFigures boot_loader(const std::vector<uint8_t>& kernel,
+                          const std::function<void(emuboard::Board&)>& prepare = {});
+
+}  // namespace bench
