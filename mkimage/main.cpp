@@ -90,8 +90,8 @@ void print_summary(const std::vector<uint8_t>& stream, const BootImage& image) {
   const StreamHeader header = read_stream_header(stream);
   const uint64_t workspace_bytes = 4 * uint64_t(workspace_words(header));
   const uint64_t ram_end = image.symbol("stack_top") + workspace_bytes;
-  std::cerr << "mkbootimage: the stream: lc " << header.properties % 9 << ", lp " << header.properties / 9 % 5
-            << ", pb " << header.properties / 45 << ", " << header.unpacked_size << " (" << hex(header.unpacked_size)
+  std::cerr << "mkbootimage: the stream: lc " << header.lc() << ", lp " << header.lp() << ", pb " << header.pb()
+            << ", " << header.unpacked_size << " (" << hex(header.unpacked_size)
             << ") bytes of kernel stated\n"
             << "mkbootimage: the boot image: " << image.bytes.size() << " bytes, loaded at "
             << hex(KERNEL_LOAD_ADDRESS) << " and started at its first byte, " << hex(KERNEL_LOAD_ADDRESS) << "\n"

@@ -7,16 +7,12 @@
 namespace bootimage {
 namespace {
 
-unsigned lc_of(const StreamHeader& h) { return h.properties % 9; }
-unsigned lp_of(const StreamHeader& h) { return h.properties / 9 % 5; }
-unsigned pb_of(const StreamHeader& h) { return h.properties / 45; }
-
 // One decode into a window that holds `fill` beforehand.
 bool decode_into(const std::vector<uint8_t>& stream, const StreamHeader& header, uint8_t fill,
                  std::vector<uint8_t>& window) {
   window.assign(size_t(header.unpacked_size), fill);
   std::vector<uint32_t> counters(workspace_words(header));
-  return kernel_decode(lc_of(header), lp_of(header), pb_of(header), counters.data(),
+  return kernel_decode(header.lc(), header.lp(), header.pb(), counters.data(),
                        stream.data() + kStreamHeaderSize, stream.size() - kStreamHeaderSize, window.data(),
                        window.size()) != 0;
 }
@@ -24,7 +20,7 @@ bool decode_into(const std::vector<uint8_t>& stream, const StreamHeader& header,
 }  // namespace
 
 size_t workspace_words(const StreamHeader& header) {
-  return kernel_decoder_workspace_words(lc_of(header), lp_of(header));
+  return kernel_decoder_workspace_words(header.lc(), header.lp());
 }
 
 HostUnpacking unpack_on_host(const std::vector<uint8_t>& stream) {
