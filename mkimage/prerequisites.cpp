@@ -11,8 +11,6 @@
 namespace bootimage {
 namespace {
 
-const char* const kBuildLoader = "build the loader with scripts/build";
-
 void check_loader_file(const std::string& what, const std::string& path) {
   struct stat info;
   std::string problem;
@@ -20,8 +18,8 @@ void check_loader_file(const std::string& what, const std::string& path) {
   else if (!S_ISREG(info.st_mode)) problem = "it is not a regular file";
   else if (access(path.c_str(), R_OK) != 0) problem = strerror(errno);
   if (!problem.empty())
-    throw std::runtime_error("the loader's " + what + " " + path + " cannot be read (" + problem + "): " +
-                             kBuildLoader);
+    throw std::runtime_error("the loader's " + what + " " + path + " cannot be read (" + problem + "); " +
+                             loader_files_advice());
 }
 
 bool runnable(const std::string& path) {

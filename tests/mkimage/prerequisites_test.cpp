@@ -23,6 +23,12 @@ std::string refusal(const bootimage::LoaderFiles& loader) {
   return "";
 }
 
+// What a program of this build tree says to do about its loader's files.
+const std::string kBuildTreesLoader =
+    "this mkbootimage belongs to the build tree whose board build is " BOARD_BUILD_DIR " and takes the loader "
+    "from there: when that tree has moved or gone, build again (scripts/build), or install the tool (cmake "
+    "--install BUILD --prefix DIR) and run DIR/bin/mkbootimage, which works from anywhere";
+
 TEST(Prerequisites, TheBuildsOwnAreThere) {
   EXPECT_EQ(refusal(bootimage::LoaderFiles::located()), "");
   EXPECT_NO_THROW(bootimage::check_encoder(bootimage::PackOptions().encoder));
@@ -37,12 +43,12 @@ TEST(Prerequisites, EachMissingOneIsNamedWithWhatToDo) {
   bootimage::LoaderFiles loader = bootimage::LoaderFiles::located();
   loader.object = dir.file("loader.o");
   EXPECT_EQ(refusal(loader), "the loader's object file " + dir.file("loader.o") +
-                                 " cannot be read (No such file or directory): build the loader with scripts/build");
+                                 " cannot be read (No such file or directory); " + kBuildTreesLoader);
 
   loader = bootimage::LoaderFiles::located();
   loader.script = dir.file("a-directory");
   EXPECT_EQ(refusal(loader), "the loader's link layout " + dir.file("a-directory") +
-                                 " cannot be read (it is not a regular file): build the loader with scripts/build");
+                                 " cannot be read (it is not a regular file); " + kBuildTreesLoader);
 
   loader = bootimage::LoaderFiles::located();
   loader.ld = "no-such-mipsel-ld";
