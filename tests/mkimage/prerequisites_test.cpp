@@ -8,6 +8,7 @@
 #include "hostlib/file_bytes.h"
 #include "mkimage/kernel_packer.h"
 #include "mkimage/prerequisites.h"
+#include "mkimage/run_tool.h"
 #include "mkimage/temp_dir.h"
 
 namespace {
@@ -66,6 +67,24 @@ TEST(Prerequisites, EachMissingOneIsNamedWithWhatToDo) {
   } catch (const std::exception& e) {
     EXPECT_THAT(e.what(), HasSubstr("the LZMA encoder " + dir.file("a-directory") + " is not found or cannot be run: "
                                     "install Debian's lzma-alone package"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The check before packing and the run itself look a tool up the same way.
+TEST(Prerequisites, ToolsAreFoundAsTheyAreRun) {
+  EXPECT_THAT(bootimage::program_on_path("lzma_alone"), testing::EndsWith("/lzma_alone"));
+  EXPECT_EQ(bootimage::program_on_path(LZMA_ALONE), LZMA_ALONE);
+  EXPECT_EQ(bootimage::program_on_path("no-such-mipsel-ld"), "");
+  try {
+    bootimage::run_tool({"no-such-mipsel-ld", "--version"});
+    ADD_FAILURE() << "a missing tool was run";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "cannot run no-such-mipsel-ld: it is not on PATH; install it, or add the directory that "
+                           "holds it to PATH");
   }
 }
 
