@@ -46,8 +46,8 @@ std::string unpack_first(const std::string& what, const std::string& command, co
 std::string lzma_header_text(const std::vector<uint8_t>& bytes) {
   const StreamHeader h = read_stream_header(bytes);
   const std::string size = h.unpacked_size == kUnknownSize ? "not stated" : std::to_string(h.unpacked_size);
-  return "lc " + std::to_string(h.properties % 9) + ", lp " + std::to_string(h.properties / 9 % 5) + ", pb " +
-         std::to_string(h.properties / 45) + ", dictionary " + hex(h.dictionary_size) + ", unpacked size " + size;
+  return "lc " + std::to_string(h.lc()) + ", lp " + std::to_string(h.lp()) + ", pb " + std::to_string(h.pb()) +
+         ", dictionary " + hex(h.dictionary_size) + ", unpacked size " + size;
 }
 
 // What a file of another kind is, in words, for a --stream input.

@@ -1,23 +1,17 @@
 #include "mkimage/loader_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 namespace bootimage {
-namespace {
 
 #ifdef LOADER_BUILD_DIR
 
 // A program of the build tree: the board build's output directory, as
 // configured. It holds when the tree stays where it was built.
-std::string loader_dir() { return LOADER_BUILD_DIR; }
+static std::string loader_dir() { return LOADER_BUILD_DIR; }
 
-std::string what_to_do() {
+std::string loader_files_advice() {
   return "this mkbootimage belongs to the build tree whose board build is " LOADER_BUILD_DIR
          " and takes the loader from there: when that tree has moved or gone, build again "
          "(scripts/build), or install the tool (cmake --install BUILD --prefix DIR) and run "
@@ -29,7 +23,7 @@ std::string what_to_do() {
 // The installed command: lib/kavrune/ beside the directory the executable
 // itself is in, so the installed tree can be moved as a whole. The kernel
 // says where the executable is, links resolved.
-std::string program_dir() {
+static std::string program_dir() {
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error)
@@ -38,11 +32,11 @@ std::string program_dir() {
   return exe.parent_path().string();
 }
 
-std::string loader_dir() {
+static std::string loader_dir() {
   return (std::filesystem::path(program_dir()).parent_path() / "lib" / "kavrune").string();
 }
 
-std::string what_to_do() {
+std::string loader_files_advice() {
   return "an installed mkbootimage takes the loader from lib/kavrune/ beside its own bin/ directory (" +
          program_dir() + "); install it again (cmake --install BUILD --prefix DIR), and move an installed "
          "tree only as a whole";
@@ -50,24 +44,11 @@ std::string what_to_do() {
 
 #endif
 
-void require_file(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0)
-    throw std::runtime_error("cannot find the loader's files: " + path + ": " + strerror(errno) + "; " +
-                             what_to_do());
-  if (!S_ISREG(info.st_mode))
-    throw std::runtime_error("cannot use the loader's files: " + path + " is not a regular file; " + what_to_do());
-}
-
-}  // namespace
-
 LoaderFiles LoaderFiles::located() {
   const std::string dir = loader_dir();
   LoaderFiles files;
   files.object = dir + "/loader.o";
   files.script = dir + "/loader.ld";
-  require_file(files.object);
-  require_file(files.script);
   files.ld = LOADER_CROSS_PREFIX "ld";
   files.objcopy = LOADER_CROSS_PREFIX "objcopy";
   return files;

@@ -16,9 +16,12 @@ struct LoaderFiles {
   // lib/kavrune/ beside its own bin/ directory; a program of the build
   // tree takes them from that tree's board build. The tools are the cross
   // prefix chosen when configuring (LOADER_CROSS_PREFIX) and their names.
-  // Throws std::runtime_error, saying where they were looked for and what
-  // to do, when a file is missing.
+  // Whether the files are there is for check_loader_files to say.
   static LoaderFiles located();
 };
+
+// Where this program takes the loader's files from, and what to do when
+// they are missing there: for the message that says so.
+std::string loader_files_advice();
 
 }  // namespace bootimage

@@ -59,14 +59,14 @@ void check_given_stream(const Options& o, const std::vector<uint8_t>& stream) {
   const std::string stated = std::to_string(u.header.unpacked_size);
   if (u.data_error)
     throw std::runtime_error(o.input + ": the stream would fail to unpack at boot: the loader's decoder stops "
-                             "with its data error after " + std::to_string(u.produced) + " of the " + stated +
+                             "with its data error after " + std::to_string(u.produced()) + " of the " + stated +
                              " bytes the header states (the stream is cut short or damaged), and the board "
                              "halts; give the whole stream, as the encoder wrote it, or the raw kernel image "
                              "without --stream");
   if (u.ended_early()) {
-    const std::string what = "the stream's end marker comes after " + std::to_string(u.produced) + " of the " +
+    const std::string what = "the stream's end marker comes after " + std::to_string(u.produced()) + " of the " +
                              stated + " bytes the header states: the loader unpacks only those and starts a "
-                             "kernel whose remaining " + std::to_string(u.header.unpacked_size - u.produced) +
+                             "kernel whose remaining " + std::to_string(u.header.unpacked_size - u.produced()) +
                              " bytes hold whatever memory held";
     if (!o.allow_early_end)
       throw std::runtime_error(o.input + ": " + what + "; give a stream that states its true size (or the raw "
@@ -76,22 +76,23 @@ void check_given_stream(const Options& o, const std::vector<uint8_t>& stream) {
 }
 
 // A stream packed here, unpacked with the loader's decoder: it must give
-// the kernel back byte for byte.
+// the kernel back byte for byte. Only when it does not is it decoded again,
+// to say how far it went.
 void check_packed_stream(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& kernel) {
+  if (unpacks_to(stream, kernel)) return;
   const HostUnpacking u = unpack_on_host(stream);
-  if (u.data_error || u.produced != kernel.size() || u.kernel != kernel)
-    throw std::runtime_error("internal error: the stream lzma_alone made does not unpack to the kernel with the "
-                             "loader's decoder (" + std::string(u.data_error ? "a data error" : "other bytes") +
-                             " after " + std::to_string(u.produced) + " of " + std::to_string(kernel.size()) +
-                             " bytes); nothing is written; try other packing options, and report it");
+  throw std::runtime_error("internal error: the stream lzma_alone made does not unpack to the kernel with the "
+                           "loader's decoder (" + std::string(u.data_error ? "a data error" : "other bytes") +
+                           " after " + std::to_string(u.produced()) + " of " + std::to_string(kernel.size()) +
+                           " bytes); nothing is written; try other packing options, and report it");
 }
 
 void print_summary(const std::vector<uint8_t>& stream, const BootImage& image) {
   const StreamHeader header = read_stream_header(stream);
   const uint64_t workspace_bytes = 4 * uint64_t(workspace_words(header));
   const uint64_t ram_end = image.symbol("stack_top") + workspace_bytes;
-  std::cerr << "mkbootimage: the stream: lc " << header.properties % 9 << ", lp " << header.properties / 9 % 5
-            << ", pb " << header.properties / 45 << ", " << header.unpacked_size << " (" << hex(header.unpacked_size)
+  std::cerr << "mkbootimage: the stream: lc " << header.lc() << ", lp " << header.lp() << ", pb " << header.pb()
+            << ", " << header.unpacked_size << " (" << hex(header.unpacked_size)
             << ") bytes of kernel stated\n"
             << "mkbootimage: the boot image: " << image.bytes.size() << " bytes, loaded at "
             << hex(KERNEL_LOAD_ADDRESS) << " and started at its first byte, " << hex(KERNEL_LOAD_ADDRESS) << "\n"

@@ -5,13 +5,14 @@
 
 #include <string>
 
-#include "mkimage/link.h"
+#include "mkimage/loader_files.h"
 
 namespace bootimage {
 
 // Throws std::runtime_error naming what is missing and what to do: the
-// loader's object file or link layout missing or unreadable, the linker
-// or objcopy not found or not runnable.
+// loader's object file or link layout missing or unreadable (with where
+// this program takes them from), the linker or objcopy not found or not
+// runnable.
 void check_loader_files(const LoaderFiles& loader);
 
 // The same for the LZMA encoder, needed only to pack a raw kernel.

@@ -1,10 +1,12 @@
 #include "mkimage/run_tool.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,9 +15,41 @@
 extern char** environ;
 
 namespace bootimage {
+namespace {
+
+bool runnable(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string program_on_path(const std::string& program) {
+  if (program.find('/') != std::string::npos) return runnable(program) ? program : "";
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/bin:/usr/bin";  // the search path posix_spawnp takes without one
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end == start ? "." : dirs.substr(start, end - start);
+    if (runnable(dir + "/" + program)) return dir + "/" + program;
+    start = end + 1;
+  }
+  return "";
+}
 
 ToolResult run_tool(const std::vector<std::string>& argv) {
   throw_if_interrupted();
+  // A program named without a slash is looked for here, as the checks
+  // before packing look for it, and started by its path.
+  std::string program = argv[0];
+  if (program.find('/') == std::string::npos) {
+    program = program_on_path(program);
+    if (program.empty())
+      throw std::runtime_error("cannot run " + argv[0] + ": it is not on PATH; install it, or add the directory "
+                               "that holds it to PATH");
+  }
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error(std::string("cannot create a pipe: ") + strerror(errno));
 
@@ -41,7 +75,7 @@ ToolResult run_tool(const std::vector<std::string>& argv) {
     InterruptsHeld held;
     posix_spawnattr_setsigmask(&attributes, &held.previous_mask());
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    err = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    err = posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
     if (err == 0) set_running_tool(pid);
   }
   posix_spawnattr_destroy(&attributes);
@@ -49,9 +83,6 @@ ToolResult run_tool(const std::vector<std::string>& argv) {
   close(pipe_fds[1]);
   if (err != 0) {
     close(pipe_fds[0]);
-    if (err == ENOENT && argv[0].find('/') == std::string::npos)
-      throw std::runtime_error("cannot run " + argv[0] + ": it is not on PATH; install it, or add the directory "
-                               "that holds it to PATH");
     throw std::runtime_error("cannot run " + argv[0] + ": " + strerror(err));
   }
 

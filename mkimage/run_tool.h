@@ -12,6 +12,12 @@ struct ToolResult {
   std::string output;   // what it wrote to standard output and standard error
 };
 
+// Where run_tool finds a program: itself when it names a path, otherwise
+// the first runnable regular file of that name in PATH's directories (an
+// empty entry is the current directory); empty when it is not runnable or
+// not found.
+std::string program_on_path(const std::string& program);
+
 // argv[0] is the program, found on PATH when it holds no slash.
 ToolResult run_tool(const std::vector<std::string>& argv);
 

@@ -21,6 +21,11 @@ struct StreamHeader {
   uint8_t properties;
   uint32_t dictionary_size;
   uint64_t unpacked_size;
+
+  // The properties byte's three settings (see properties_byte).
+  unsigned lc() const { return properties % 9; }
+  unsigned lp() const { return properties / 9 % 5; }
+  unsigned pb() const { return properties / 45; }
 };
 
 constexpr uint8_t properties_byte(unsigned lc, unsigned lp, unsigned pb) {

@@ -113,9 +113,9 @@ TEST_F(Installed, LooksForItsLoaderFilesOnlyBesideItself) {
   file_bytes::write(at("small.bin"), {0, 0, 0, 0});
   const bootimage::ToolResult r = bootimage::run_tool({at("broken/bin/mkbootimage"), at("small.bin"), "-o", at("x.elf")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "mkbootimage: cannot find the loader's files: " + at("broken/lib/kavrune/loader.o") +
-                          ": No such file or directory; an installed mkbootimage takes the loader from lib/kavrune/ "
-                          "beside its own bin/ directory (" +
+  EXPECT_EQ(r.output, "mkbootimage: the loader's object file " + at("broken/lib/kavrune/loader.o") +
+                          " cannot be read (No such file or directory); an installed mkbootimage takes the loader "
+                          "from lib/kavrune/ beside its own bin/ directory (" +
                           at("broken/bin") +
                           "); install it again (cmake --install BUILD --prefix DIR), and move an installed tree "
                           "only as a whole\n");

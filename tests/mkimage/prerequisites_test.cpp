@@ -8,6 +8,7 @@
 #include "hostlib/file_bytes.h"
 #include "mkimage/kernel_packer.h"
 #include "mkimage/prerequisites.h"
+#include "mkimage/run_tool.h"
 #include "mkimage/temp_dir.h"
 
 namespace {
@@ -23,6 +24,12 @@ std::string refusal(const bootimage::LoaderFiles& loader) {
   return "";
 }
 
+// What a program of this build tree says to do about its loader's files.
+const std::string kBuildTreesLoader =
+    "this mkbootimage belongs to the build tree whose board build is " BOARD_BUILD_DIR " and takes the loader "
+    "from there: when that tree has moved or gone, build again (scripts/build), or install the tool (cmake "
+    "--install BUILD --prefix DIR) and run DIR/bin/mkbootimage, which works from anywhere";
+
 TEST(Prerequisites, TheBuildsOwnAreThere) {
   EXPECT_EQ(refusal(bootimage::LoaderFiles::located()), "");
   EXPECT_NO_THROW(bootimage::check_encoder(bootimage::PackOptions().encoder));
@@ -37,12 +44,12 @@ TEST(Prerequisites, EachMissingOneIsNamedWithWhatToDo) {
   bootimage::LoaderFiles loader = bootimage::LoaderFiles::located();
   loader.object = dir.file("loader.o");
   EXPECT_EQ(refusal(loader), "the loader's object file " + dir.file("loader.o") +
-                                 " cannot be read (No such file or directory): build the loader with scripts/build");
+                                 " cannot be read (No such file or directory); " + kBuildTreesLoader);
 
   loader = bootimage::LoaderFiles::located();
   loader.script = dir.file("a-directory");
   EXPECT_EQ(refusal(loader), "the loader's link layout " + dir.file("a-directory") +
-                                 " cannot be read (it is not a regular file): build the loader with scripts/build");
+                                 " cannot be read (it is not a regular file); " + kBuildTreesLoader);
 
   loader = bootimage::LoaderFiles::located();
   loader.ld = "no-such-mipsel-ld";
@@ -60,6 +67,24 @@ TEST(Prerequisites, EachMissingOneIsNamedWithWhatToDo) {
   } catch (const std::exception& e) {
     EXPECT_THAT(e.what(), HasSubstr("the LZMA encoder " + dir.file("a-directory") + " is not found or cannot be run: "
                                     "install Debian's lzma-alone package"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The check before packing and the run itself look a tool up the same way.
+TEST(Prerequisites, ToolsAreFoundAsTheyAreRun) {
+  EXPECT_THAT(bootimage::program_on_path("lzma_alone"), testing::EndsWith("/lzma_alone"));
+  EXPECT_EQ(bootimage::program_on_path(LZMA_ALONE), LZMA_ALONE);
+  EXPECT_EQ(bootimage::program_on_path("no-such-mipsel-ld"), "");
+  try {
+    bootimage::run_tool({"no-such-mipsel-ld", "--version"});
+    ADD_FAILURE() << "a missing tool was run";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "cannot run no-such-mipsel-ld: it is not on PATH; install it, or add the directory that "
+                           "holds it to PATH");
   }
 }
 

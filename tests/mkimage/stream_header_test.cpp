@@ -24,6 +24,21 @@ TEST(StreamHeader, ReadsTheFieldsLittleEndian) {
   EXPECT_EQ(h.unpacked_size, 0x7E5A1Au);
 }
 
+TEST(StreamHeader, SplitsThePropertiesByteAsItIsMade) {
+  for (unsigned lc = 0; lc <= 8; lc++)
+    for (unsigned lp = 0; lp <= 4; lp++)
+      for (unsigned pb = 0; pb <= 4; pb++) {
+        const bootimage::StreamHeader h = check_stream_header(header(bootimage::properties_byte(lc, lp, pb), 0, 1));
+        EXPECT_EQ(h.lc(), lc);
+        EXPECT_EQ(h.lp(), lp);
+        EXPECT_EQ(h.pb(), pb);
+      }
+  const bootimage::StreamHeader usual = check_stream_header(header(0x6D, 0, 1));  // lc 1, lp 2, pb 2
+  EXPECT_EQ(usual.lc(), 1u);
+  EXPECT_EQ(usual.lp(), 2u);
+  EXPECT_EQ(usual.pb(), 2u);
+}
+
 TEST(StreamHeader, AcceptsTheLimits) {
   EXPECT_NO_THROW(check_stream_header(header(0, 0, 1)));
   EXPECT_NO_THROW(check_stream_header(header(224, 0xFFFFFFFF, 0x01FFF000)));  // lc 8, lp 4, pb 4
