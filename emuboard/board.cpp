@@ -32,7 +32,9 @@ const char* to_string(StopReason reason) {
   return "?";
 }
 
-Board::Impl::Impl(uint8_t fill) : ram(kRamSize, fill), rom(kRomSize, 0) {
+Board::Impl::Impl(uint8_t fill) : ram(kRamSize, fill), rom(kRomSize, 0) { open_core(); }
+
+void Board::Impl::open_core() {
   check(uc_open(UC_ARCH_MIPS, uc_mode(UC_MODE_MIPS32 | UC_MODE_LITTLE_ENDIAN), &uc), "uc_open");
   check(uc_ctl_set_cpu_model(uc, kCpuModel), "selecting the CPU model");
   check(uc_mem_map_ptr(uc, 0, kRamSize, UC_PROT_ALL, ram.data()), "mapping RAM");

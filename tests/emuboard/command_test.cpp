@@ -124,6 +124,40 @@ TEST(Command, BootsAnElfFileFromItsEntry) {
   EXPECT_NE(o.err.find("endless loop at " + hostlib::hex(spin)), std::string::npos) << o.err;
 }
 
+// Runs a page of loads, then stores into that page (the word it already
+// holds), which drops the page's translations, and goes round again: each
+// round translates the page anew, as a loader that boots again and again
+// over its own kernel does.
+std::vector<uint8_t> self_rewriting_program() {
+  constexpr uint32_t kPage = 0x1000;
+  const uint32_t body = kLoad + kPage;
+  Code c(kLoad);
+  c.li(T2, kData);
+  c.li(T3, body);
+  const uint32_t round = c.j(body);
+  c.nop();
+  const uint32_t back = c.lw(T4, 0, T3);
+  c.sw(T4, 0, T3);
+  c.b(round);
+  c.nop();
+  while (c.here() < body) c.word(0);
+  while (c.here() < body + kPage - 8) c.lw(T1, 0, T2);
+  c.j(back);
+  c.nop();
+  return c.bytes();
+}
+
+// The core translates into a fixed buffer that this fills after about 22
+// million instructions; a board that kept one core for the whole run would
+// crash there.
+TEST(Command, RunsCodeThatKeepsRewritingItselfToItsBudget) {
+  TempDir dir;
+  save(dir.file("image.bin"), self_rewriting_program());
+  const Outcome o = run_command(dir, "--budget 30000000 " + dir.file("image.bin"));
+  EXPECT_EQ(o.status, 11) << o.err;
+  EXPECT_EQ(o.err.rfind("emuboard: budget at", 0), 0u) << o.err;
+}
+
 struct UsageCase {
   const char* name;
   std::string args;
