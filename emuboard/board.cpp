@@ -124,6 +124,8 @@ void Board::enable_profile() { impl_->profiling = true; }
 
 void Board::on_console(std::function<void(uint8_t)> sink) { impl_->console_sink = std::move(sink); }
 
+void Board::record_uart_events(bool on) { impl_->recording_uart = on; }
+
 uint32_t Board::reg(int index) const {
   if (index < 0 || index > 32) throw std::out_of_range("emulated board: register index " + std::to_string(index));
   return impl_->read_reg(index == 32 ? UC_MIPS_REG_PC : UC_MIPS_REG_0 + index);

@@ -165,6 +165,11 @@ class Board {
 
   // Called with each byte the UART receives, as it arrives.
   void on_console(std::function<void(uint8_t)> sink);
+  // Keep the UART's events (on by default). A board that only streams the
+  // console through on_console turns them off: uart_events(), uart_words()
+  // and console_text() then stay empty, and a run that prints for ever
+  // needs no memory for it.
+  void record_uart_events(bool on);
 
   // Sets the registers, jumps to `entry`, runs until a stop condition.
   // A board boots once (std::logic_error after that).

@@ -70,6 +70,7 @@ struct Board::Impl {
   // The UART.
   UartModel uart;
   std::vector<UartEvent> uart_events;
+  bool recording_uart = true;
   std::function<void(uint8_t)> console_sink;
   uint64_t on_uart_read(uint32_t offset, unsigned size);
   void on_uart_write(uint32_t offset, unsigned size, uint32_t value);
