@@ -76,8 +76,11 @@ struct Board::Impl {
   void on_uart_write(uint32_t offset, unsigned size, uint32_t value);
   void uart_misuse(const std::string& why, uint32_t phys, unsigned size, bool write);
 
-  // Records, in one sequence.
+  // Records, in one sequence; seq counts the events recorded.
   uint64_t seq = 0;
+  size_t record_limit = kDefaultRecordLimit;
+  // Ends the run when the record is full; true then.
+  bool record_full();
   std::vector<CacheEvent> cache_events;
   std::vector<Cp0Event> cp0_events;
   std::vector<WriteEvent> writes;

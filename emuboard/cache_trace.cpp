@@ -66,7 +66,7 @@ void Board::Impl::on_cache_op(uint32_t pc) {
   if (ending) return;
   // The hook stays when the code changes under it; what runs now decides.
   const std::optional<uint32_t> w = fetch(pc);
-  if (!w) return;
+  if (!w || !is_traced(*w) || record_full()) return;
   if (mips::is_cache(*w)) {
     const uint32_t base = read_reg(UC_MIPS_REG_0 + int(mips::rs(*w)));
     cache_events.push_back({seq++, CacheEvent::Cache, mips::rt(*w), base + uint32_t(mips::simm16(*w)), pc});

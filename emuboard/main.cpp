@@ -25,6 +25,7 @@ int exit_status(StopReason reason) {
     case StopReason::Budget: return 11;
     case StopReason::Fault: return 12;
     case StopReason::UartMisuse: return 13;
+    case StopReason::RecordFull: return 14;  // the command records nothing, so never
   }
   return 12;
 }

@@ -41,6 +41,7 @@ void Board::Impl::on_watched_write(const WatchedRange& range, uint32_t addr, uns
   // Where ranges overlap, the first one records the store.
   for (size_t i = 0; i < range.index; i++)
     if (touches(addr, size, watched[i]->begin, watched[i]->end)) return;
+  if (record_full()) return;
   const uint64_t mask = size >= 8 ? ~0ull : (1ull << (8 * size)) - 1;
   const std::optional<Located> at = locate_access(addr, size, true);
   writes.push_back({seq++, addr, size, value & mask, at ? at->pc : block.start});
