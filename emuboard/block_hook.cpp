@@ -1,7 +1,8 @@
 // What the board does at the start of every basic block: count the
-// instructions, spot a branch to itself, keep to the budget, profile, and
-// give the cache tracer its first look at new code. The stop address and
-// the stop range are watched by their own code hooks too.
+// instructions, spot a branch to itself, keep to the budget, profile, move
+// to a fresh core now and then, and give the cache tracer its first look at
+// new code. The stop address and the stop range are watched by their own
+// code hooks too.
 #include "emuboard/board_impl.h"
 #include "emuboard/mips_isa.h"
 
@@ -33,6 +34,7 @@ void Board::Impl::on_block(uint32_t start, uint32_t size) {
             "the budget of " + std::to_string(stop.budget) + " instructions ran out at " + hex(start));
     return;
   }
+  if (stop_to_renew_core(start)) return;  // counted when the run resumes here
   if (!traced.empty() && scan_for_cache_ops(start, size)) return;  // stopped to translate it again
 
   block.counted = true;

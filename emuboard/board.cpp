@@ -28,11 +28,14 @@ const char* to_string(StopReason reason) {
     case StopReason::Budget: return "budget";
     case StopReason::Fault: return "fault";
     case StopReason::UartMisuse: return "UART misuse";
+    case StopReason::RecordFull: return "record full";
   }
   return "?";
 }
 
-Board::Impl::Impl(uint8_t fill) : ram(kRamSize, fill), rom(kRomSize, 0) {
+Board::Impl::Impl(uint8_t fill) : ram(kRamSize, fill), rom(kRomSize, 0) { open_core(); }
+
+void Board::Impl::open_core() {
   check(uc_open(UC_ARCH_MIPS, uc_mode(UC_MODE_MIPS32 | UC_MODE_LITTLE_ENDIAN), &uc), "uc_open");
   check(uc_ctl_set_cpu_model(uc, kCpuModel), "selecting the CPU model");
   check(uc_mem_map_ptr(uc, 0, kRamSize, UC_PROT_ALL, ram.data()), "mapping RAM");
@@ -121,6 +124,18 @@ void Board::set_uart_busy_reads(unsigned reads) { impl_->uart.set_busy_reads(rea
 void Board::enable_profile() { impl_->profiling = true; }
 
 void Board::on_console(std::function<void(uint8_t)> sink) { impl_->console_sink = std::move(sink); }
+
+void Board::record_uart_events(bool on) { impl_->recording_uart = on; }
+
+void Board::set_record_limit(size_t events) { impl_->record_limit = events; }
+
+bool Board::Impl::record_full() {
+  if (seq < record_limit) return false;
+  end_run(StopReason::RecordFull, block.start,
+          "the board's record is full: " + std::to_string(record_limit) +
+              " events (UART, cache, CP0 and store events together); record less or raise the limit");
+  return true;
+}
 
 uint32_t Board::reg(int index) const {
   if (index < 0 || index > 32) throw std::out_of_range("emulated board: register index " + std::to_string(index));

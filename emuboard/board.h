@@ -37,6 +37,10 @@ constexpr uint32_t kRomPhysBase = 0x1FC00000;        // the boot monitor's page 
 constexpr uint32_t kRomSize = 0x1000;
 constexpr uint32_t kDefaultLoadAddress = 0x80001000;
 constexpr uint8_t kDefaultFill = 0xA5;
+// Events the board records at the most by default (UART, cache, CP0 and
+// store events together, about 32 bytes each): more than twice what a boot
+// image of the largest size needs with its copy watched and traced.
+constexpr size_t kDefaultRecordLimit = size_t(1) << 24;
 
 // Physical address of a KSEG0/KSEG1 address (or of a physical one).
 constexpr uint32_t physical(uint32_t addr) {
@@ -49,6 +53,7 @@ enum class StopReason {
   Budget,       // the instruction budget ran out
   Fault,        // unmapped access, reserved instruction, any exception; pc is where
   UartMisuse,   // an access to another UART register, or of another width
+  RecordFull,   // an event found the record full (see set_record_limit); pc is the block's start
 };
 const char* to_string(StopReason);
 
@@ -176,6 +181,14 @@ class Board {
 
   // Called with each byte the UART receives, as it arrives.
   void on_console(std::function<void(uint8_t)> sink);
+  // Keep the UART's events (on by default). A board that only streams the
+  // console through on_console turns them off: uart_events(), uart_words()
+  // and console_text() then stay empty, and a run that prints for ever
+  // needs no memory for it.
+  void record_uart_events(bool on);
+  // The records hold at most this many events together; a run that would
+  // record one more ends with RecordFull instead of growing without bound.
+  void set_record_limit(size_t events);
 
   // Sets the registers, jumps to `entry`, runs until a stop condition.
   // A board boots once (std::logic_error after that).

@@ -1,8 +1,8 @@
 // The board's state behind Board, shared by the files that each implement
 // one part of it: memory (board.cpp), the UART (uart_mmio.cpp), the boot
 // monitor (boot_monitor.cpp), the run and its stop conditions (run.cpp,
-// block_hook.cpp), cache operation tracing (cache_trace.cpp), store
-// watching (write_watch.cpp) and faults (faults.cpp).
+// block_hook.cpp, core_renewal.cpp), cache operation tracing
+// (cache_trace.cpp), store watching (write_watch.cpp) and faults (faults.cpp).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -37,6 +37,12 @@ constexpr uint32_t kUartPagePhys = kUartPhysBase & ~0xFFFu;
 constexpr uint32_t kUartPageSize = 0x1000;
 // An "until" address the PC can never reach, so only the hooks end a run.
 constexpr uint64_t kNoUntil = 0xFFFFFFFFu;
+// How many instructions may run on one core before the board moves the run
+// to a fresh one (see translation_cache.cpp). The core emits at most a few
+// hundred bytes for an instruction it translates (one in a block of its
+// own, with the block hook's call), so what one core translates stays well
+// inside its fixed 1 GiB buffer.
+constexpr uint64_t kCoreRenewalInterval = 2'000'000;
 
 // Throws std::runtime_error naming what failed when Unicorn refuses.
 void check(uc_err err, const char* what);
@@ -50,6 +56,8 @@ struct Board::Impl {
   uc_engine* uc = nullptr;
   std::vector<uint8_t> ram;
   std::vector<uint8_t> rom;
+  // Opens the core and maps RAM, the ROM page and the UART into it.
+  void open_core();
 
   // Host-side view of RAM: the bytes behind [addr, addr + size), or throws.
   uint8_t* ram_at(uint32_t addr, size_t size);
@@ -62,13 +70,17 @@ struct Board::Impl {
   // The UART.
   UartModel uart;
   std::vector<UartEvent> uart_events;
+  bool recording_uart = true;
   std::function<void(uint8_t)> console_sink;
   uint64_t on_uart_read(uint32_t offset, unsigned size);
   void on_uart_write(uint32_t offset, unsigned size, uint32_t value);
   void uart_misuse(const std::string& why, uint32_t phys, unsigned size, bool write);
 
-  // Records, in one sequence.
+  // Records, in one sequence; seq counts the events recorded.
   uint64_t seq = 0;
+  size_t record_limit = kDefaultRecordLimit;
+  // Ends the run when the record is full; true then.
+  bool record_full();
   std::vector<CacheEvent> cache_events;
   std::vector<Cp0Event> cp0_events;
   std::vector<WriteEvent> writes;
@@ -83,6 +95,7 @@ struct Board::Impl {
   std::vector<TracedRange> traced;
   std::set<uint32_t> hooked_cache_ops;
   bool scan_for_cache_ops(uint32_t start, uint32_t size);
+  void add_cache_op_hook(uint32_t pc);
   void on_cache_op(uint32_t pc);
 
   // Store watching.
@@ -92,6 +105,7 @@ struct Board::Impl {
     uint32_t begin, end;
   };
   std::vector<std::unique_ptr<WatchedRange>> watched;
+  void add_watch_hook(const WatchedRange& range);
   void on_watched_write(const WatchedRange& range, uint32_t addr, unsigned size, uint64_t value);
 
   // The boot monitor: its stub, and cp0()'s, go into the ROM page.
@@ -114,6 +128,12 @@ struct Board::Impl {
   uint64_t executed = 0;  // instructions of the blocks run since the entry, this one included
   std::optional<RunResult> ending;
   std::optional<uint32_t> restart_at;  // stopped to translate this block again
+
+  // The run moves to a fresh core now and then, between blocks.
+  uint64_t executed_at_renewal = 0;
+  bool renewal_pending = false;
+  bool stop_to_renew_core(uint32_t start);
+  void renew_core();
 
   void install_run_hooks();
   void on_block(uint32_t start, uint32_t size);

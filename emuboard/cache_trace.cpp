@@ -35,13 +35,7 @@ bool Board::Impl::scan_for_cache_ops(uint32_t start, uint32_t size) {
       r.scanned[i] = true;
       const std::optional<uint32_t> w = fetch(a);
       if (!w || !is_traced(*w) || !hooked_cache_ops.insert(a).second) continue;
-      uc_hook h;
-      check(uc_hook_add(
-          uc, &h, UC_HOOK_CODE,
-          reinterpret_cast<void*>(+[](uc_engine*, uint64_t pc, uint32_t, void* self) {
-            static_cast<Impl*>(self)->on_cache_op(uint32_t(pc));
-          }),
-          this, a, a), "adding a cache operation hook");
+      add_cache_op_hook(a);
       added = true;
     }
   }
@@ -58,11 +52,21 @@ bool Board::Impl::scan_for_cache_ops(uint32_t start, uint32_t size) {
   return true;
 }
 
+void Board::Impl::add_cache_op_hook(uint32_t pc) {
+  uc_hook h;
+  check(uc_hook_add(
+      uc, &h, UC_HOOK_CODE,
+      reinterpret_cast<void*>(+[](uc_engine*, uint64_t pc, uint32_t, void* self) {
+        static_cast<Impl*>(self)->on_cache_op(uint32_t(pc));
+      }),
+      this, pc, pc), "adding a cache operation hook");
+}
+
 void Board::Impl::on_cache_op(uint32_t pc) {
   if (ending) return;
   // The hook stays when the code changes under it; what runs now decides.
   const std::optional<uint32_t> w = fetch(pc);
-  if (!w) return;
+  if (!w || !is_traced(*w) || record_full()) return;
   if (mips::is_cache(*w)) {
     const uint32_t base = read_reg(UC_MIPS_REG_0 + int(mips::rs(*w)));
     cache_events.push_back({seq++, CacheEvent::Cache, mips::rt(*w), base + uint32_t(mips::simm16(*w)), pc});

@@ -5,7 +5,11 @@
 #include <functional>
 #include <map>
 
+#include "hostlib/hex.h"
+
 namespace emuboard {
+
+using hostlib::hex;
 
 const char* const kUsage = R"(usage: emuboard [options] IMAGE
 
@@ -33,6 +37,9 @@ options:
   --busy-reads N     the line status register reads busy N times at the start
                      and after each character (default 0)
   --fill B           the byte RAM is filled with (default 0xA5)
+  --dump A:N:FILE    when the run has ended, however it ended, write the N
+                     bytes of RAM from A to FILE (A in KSEG0, KSEG1 or
+                     physical); may be given several times
   --elf              treat IMAGE as an ELF file
   --help             show this text
 
@@ -45,7 +52,7 @@ exit status:
   12  fault (unmapped access, CPU exception)
   13  UART misuse (another register, another width, a read of the data
       register or a write of the line status register)
-  2   usage or input error
+  2   usage or input error, or a dump that could not be written
 )";
 
 namespace {
@@ -58,6 +65,24 @@ uint64_t parse_number(const std::string& option, const std::string& text, uint64
     throw UsageError(option + " needs a number up to " + std::to_string(max) + ", not '" + text +
                      "' (decimal or 0x-prefixed hexadecimal)");
   return v;
+}
+
+MemoryDump parse_dump(const std::string& value) {
+  const std::string form = "--dump needs ADDR:LEN:FILE, not '" + value + "'";
+  const size_t first = value.find(':');
+  const size_t second = first == std::string::npos ? first : value.find(':', first + 1);
+  if (second == std::string::npos || second + 1 == value.size()) throw UsageError(form);
+  MemoryDump d;
+  d.address = uint32_t(parse_number("--dump's address", value.substr(0, first), 0xFFFFFFFFu));
+  d.length = uint32_t(parse_number("--dump's length", value.substr(first + 1, second - first - 1), kRamSize));
+  d.file = value.substr(second + 1);
+  if (d.length == 0) throw UsageError("--dump " + value + ": the length is 0: give the number of bytes to write");
+  const uint32_t phys = physical(d.address);
+  if (phys >= kRamSize || d.length > kRamSize - phys)
+    throw UsageError("--dump " + value + ": " + std::to_string(d.length) + " bytes at " + hex(d.address) +
+                     " do not lie in RAM (128 MiB from physical 0: 0x80000000 to 0x88000000 through KSEG0, "
+                     "0xA0000000 to 0xA8000000 through KSEG1)");
+  return d;
 }
 
 using Setter = std::function<void(const std::string& option, const std::string& value)>;
@@ -92,6 +117,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       {"--watchhi", number_into(cl.state.watchhi, kWord)},
       {"--busy-reads", number_into(cl.busy_reads, 1000000)},
       {"--fill", number_into(cl.fill, 0xFF)},
+      {"--dump", [&cl](const std::string&, const std::string& value) { cl.dumps.push_back(parse_dump(value)); }},
   };
 
   for (size_t i = 0; i < args.size(); i++) {

@@ -11,6 +11,13 @@
 
 namespace emuboard {
 
+// Memory written to a file when the run has ended.
+struct MemoryDump {
+  uint32_t address;  // KSEG0, KSEG1 or physical; the range lies in RAM
+  uint32_t length;   // at least 1
+  std::string file;
+};
+
 struct CommandLine {
   std::string image;
   bool elf = false;  // also chosen when the file starts with the ELF magic
@@ -20,6 +27,7 @@ struct CommandLine {
   BootState state;
   unsigned busy_reads = 0;
   uint8_t fill = kDefaultFill;
+  std::vector<MemoryDump> dumps;
   bool help = false;
 };
 

@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 #include "emuboard/board.h"
 #include "emuboard/command_line.h"
+#include "emuboard/memory_dump.h"
 #include "hostlib/hex.h"
 #include "hostlib/file_bytes.h"
 
@@ -23,6 +25,7 @@ int exit_status(StopReason reason) {
     case StopReason::Budget: return 11;
     case StopReason::Fault: return 12;
     case StopReason::UartMisuse: return 13;
+    case StopReason::RecordFull: return 14;  // the command records nothing, so never
   }
   return 12;
 }
@@ -63,7 +66,19 @@ int main(int argc, char** argv) {
   }
   if (cl.entry) entry = *cl.entry;
 
+  // Made ready now, so that a place that cannot be written stops the command
+  // before the run.
+  std::vector<std::unique_ptr<DumpFile>> dump_files;
+  try {
+    for (const MemoryDump& d : cl.dumps) dump_files.push_back(std::make_unique<DumpFile>(d.file));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "emuboard: %s\n", e.what());
+    return kExitUsage;
+  }
+
   board.set_uart_busy_reads(cl.busy_reads);
+  // The console is streamed as it arrives; a record of it would only grow.
+  board.record_uart_events(false);
   board.on_console([](uint8_t byte) {
     std::fputc(byte, stdout);
     std::fflush(stdout);
@@ -72,5 +87,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::fprintf(stderr, "emuboard: %s at %s after %llu instructions: %s\n", to_string(r.reason), hex(r.pc).c_str(),
                static_cast<unsigned long long>(r.instructions), r.detail.c_str());
+
+  try {
+    for (size_t i = 0; i < cl.dumps.size(); i++)
+      dump_files[i]->commit(board.read(cl.dumps[i].address, cl.dumps[i].length));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "emuboard: %s\n", e.what());
+    return kExitUsage;
+  }
   return exit_status(r.reason);
 }

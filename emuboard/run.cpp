@@ -1,5 +1,6 @@
 // A boot: the stub jumps to the image, and the core runs until a hook ends
-// the run. A run only pauses on its own to translate a block again (see
+// the run. A run only pauses on its own to move to a fresh core (see
+// core_renewal.cpp) or to translate a block again (see
 // cache_trace.cpp) and then carries on where it was.
 #include <unicorn/unicorn.h>
 
@@ -64,6 +65,7 @@ RunResult Board::boot(uint32_t entry, const BootState& state, const StopConditio
     const uc_err err = uc_emu_start(m.uc, pc, kNoUntil, 0, 0);
     if (m.ending) break;
     if (m.restart_at) {
+      if (m.renewal_pending) m.renew_core();
       pc = *m.restart_at;
       continue;
     }

@@ -13,7 +13,7 @@ uint64_t Board::Impl::on_uart_read(uint32_t offset, unsigned size) {
     return 0;
   }
   const uint32_t value = uart.read_lsr();
-  uart_events.push_back({seq++, UartEvent::LsrRead, value});
+  if (recording_uart && !record_full()) uart_events.push_back({seq++, UartEvent::LsrRead, value});
   return value;
 }
 
@@ -25,7 +25,7 @@ void Board::Impl::on_uart_write(uint32_t offset, unsigned size, uint32_t value) 
     return;
   }
   uart.write_data();
-  uart_events.push_back({seq++, UartEvent::DataWrite, value});
+  if (recording_uart && !record_full()) uart_events.push_back({seq++, UartEvent::DataWrite, value});
   if (console_sink) console_sink(uint8_t(value));
 }
 

@@ -252,3 +252,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstructionCount, ::testing::Values(1u, 10u, 100
 
 }  // namespace
 }  // namespace emuboard_test
+
+namespace emuboard_test {
+namespace {
+
+struct RecordCase {
+  const char* name;
+  std::function<void(Code&)> loop_body;  // runs for ever unless the record fills
+  std::function<void(emuboard::Board&)> prepare;
+  std::function<size_t(const emuboard::Board&)> recorded;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordLimit : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordLimit, EndsARunThatWouldRecordMore) {
+  constexpr size_t kLimit = 100;
+  const RecordCase& rc = GetParam();
+  Code c(kLoad);
+  c.li(T0, kUart);
+  c.li(T2, kData);
+  const uint32_t loop = c.here();
+  rc.loop_body(c);
+  c.b(loop);
+  c.nop();
+  const ProgramRun r = run(c, {}, {}, [&](emuboard::Board& b) {
+    b.set_record_limit(kLimit);
+    if (rc.prepare) rc.prepare(b);
+  });
+  EXPECT_EQ(r.result.reason, StopReason::RecordFull) << r.result.detail;
+  EXPECT_NE(r.result.detail.find("record is full: 100 events"), std::string::npos) << r.result.detail;
+  EXPECT_EQ(rc.recorded(*r.board), kLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordLimit,
+    ::testing::Values(
+        RecordCase{"UartEvents", [](Code& c) { put_char(c, T0, T0); }, {},
+                   [](const emuboard::Board& b) { return b.uart_events().size(); }},
+        RecordCase{"WatchedStores", [](Code& c) { c.sw(T1, 0, T2); },
+                   [](emuboard::Board& b) { b.watch_writes(kData, kData + 4); },
+                   [](const emuboard::Board& b) { return b.writes().size(); }},
+        RecordCase{"CacheOperations", [](Code& c) { c.sync(); },
+                   [](emuboard::Board& b) { b.trace_cache_ops(kLoad, kLoad + 0x100); },
+                   [](const emuboard::Board& b) { return b.cache_events().size(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace emuboard_test
