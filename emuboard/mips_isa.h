@@ -35,7 +35,7 @@ enum Opcode : uint32_t {
   kBeq = 0x04, kBne = 0x05, kBlez = 0x06, kBgtz = 0x07,
   kAddi = 0x08, kAddiu = 0x09, kAndi = 0x0C, kOri = 0x0D, kLui = 0x0F,
   kCop0 = 0x10, kCop1 = 0x11,
-  kBeql = 0x14, kBnel = 0x15, kBlezl = 0x16, kBgtzl = 0x17,
+  kBeql = 0x14, kBnel = 0x15, kBlezl = 0x16, kBgtzl = 0x17, kJalx = 0x1D,
   kLb = 0x20, kLh = 0x21, kLwl = 0x22, kLw = 0x23, kLbu = 0x24, kLhu = 0x25, kLwr = 0x26,
   kSb = 0x28, kSh = 0x29, kSwl = 0x2A, kSw = 0x2B, kSwr = 0x2E, kCache = 0x2F,
   kLl = 0x30, kLwc1 = 0x31, kLdc1 = 0x35, kSc = 0x38, kSwc1 = 0x39, kSdc1 = 0x3D,
@@ -92,6 +92,25 @@ constexpr bool is_branch_or_jump(uint32_t w) {
     case kCop1: return rs(w) == kCop1Bc;
     default: return false;
   }
+}
+
+// An instruction that links, that is a call: jal, jalx, jalr, and bltzal,
+// bgezal (bal is bgezal $0) and their likely forms.
+constexpr bool is_call(uint32_t w) {
+  switch (opcode(w)) {
+    case kJal: case kJalx: return true;
+    case kSpecial: return funct(w) == kFunctJalr;
+    case kRegimm: return (rt(w) & 0x1C) == 0x10;
+    default: return false;
+  }
+}
+
+// Where a branch at pc or a jump (j, jal) at pc goes; nothing for jr, jalr
+// and every other instruction.
+constexpr std::optional<uint32_t> branch_target(uint32_t w, uint32_t pc) {
+  if (opcode(w) == kJ || opcode(w) == kJal) return ((pc + 4) & 0xF0000000) | ((w & 0x03FFFFFF) << 2);
+  if (!is_branch_or_jump(w) || opcode(w) == kSpecial) return std::nullopt;
+  return pc + 4 + uint32_t(simm16(w) * 4);
 }
 
 // The conditional traps: register (tge..tne) and immediate (tgei..tnei) forms.

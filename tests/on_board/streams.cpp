@@ -48,7 +48,7 @@ bool host_decodes(const std::vector<uint8_t>& stream, size_t length) {
   const uint8_t p = stream[0];
   const unsigned lc = p % 9, lp = p / 9 % 5, pb = p / 45;
   const uint32_t size = uint32_t(stream[5] | stream[6] << 8 | stream[7] << 16 | uint32_t(stream[8]) << 24);
-  std::vector<uint32_t> probs(1846 + (768u << (lc + lp)));
+  std::vector<uint32_t> probs(1984 + (768u << (lc + lp)));
   std::vector<uint8_t> out(size);
   return kernel_decode(lc, lp, pb, probs.data(), stream.data() + lzma_craft::kHeaderSize,
                        length - lzma_craft::kHeaderSize, out.data(), out.size());

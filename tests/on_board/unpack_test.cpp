@@ -15,7 +15,7 @@ using lzma_craft::SymbolWriter;
 const std::string kDone = "Decompressing kernel... done!\n";
 const std::string kDataError = "Decompressing kernel... failed, data error!\n\nSystem halted!\n";
 
-uint32_t counters(unsigned lc, unsigned lp) { return 1846 + (768u << (lc + lp)); }
+uint32_t counters(unsigned lc, unsigned lp) { return 1984 + (768u << (lc + lp)); }
 
 void expect_kernel(const BootRun& run, const std::vector<uint8_t>& kernel) {
   ASSERT_TRUE(run.reached_kernel()) << run.result.detail;
@@ -182,17 +182,19 @@ TEST(Unpack, UsesExactlyItsCountersFromStackTopWhateverTheyHeld) {
     unsigned lc, lp;
     std::string switches;
     uint8_t fill;
+    uint32_t counters;
   } const kCases[] = {
-      {1, 2, "-lc1 -lp2 -pb2 -d21", 0xA5},
-      {1, 2, "-lc1 -lp2 -pb2 -d21", 0x00},
-      {0, 0, "-lc0 -lp0 -pb0 -d16", 0xFF},
-      {8, 4, "-lc8 -lp4 -pb4 -d16", 0x5A},
+      {1, 2, "-lc1 -lp2 -pb2 -d21", 0xA5, 8'128},
+      {1, 2, "-lc1 -lp2 -pb2 -d21", 0x00, 8'128},
+      {0, 0, "-lc0 -lp0 -pb0 -d16", 0xFF, 2'752},
+      {8, 4, "-lc8 -lp4 -pb4 -d16", 0x5A, 3'147'712},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.switches + " fill " + std::to_string(c.fill));
+    ASSERT_EQ(counters(c.lc, c.lp), c.counters);
     const bootimage::BootImage image = bootimage::link_boot_image(pack(kernel, c.switches));
     const uint32_t workspace = image.symbol("stack_top");
-    const uint32_t n = counters(c.lc, c.lp);
+    const uint32_t n = c.counters;
     BootOptions options;
     options.fill = c.fill;
     const BootRun run = boot(image, options);
