@@ -70,8 +70,8 @@ TEST_F(Mkbootimage, PacksARawKernelAndWritesBothOutputs) {
   EXPECT_EQ(file_bytes::read(at("boot.elf")), bootimage::make_elf_wrapper(image));
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"kernel.bin", "boot.elf", "boot.bin"}));
 
-  EXPECT_THAT(r.output, HasSubstr("mkbootimage: packing the kernel (4096 bytes) with lzma_alone -lc1 -lp2 -pb2 "
-                                  "-d21 ...\nmkbootimage: packed into " +
+  EXPECT_THAT(r.output, HasSubstr("mkbootimage: packing the kernel (4096 bytes) with lzma_alone -lc0 -lp0 -pb2 "
+                                  "-d25 ...\nmkbootimage: packed into " +
                                   std::to_string(packed_test_kernel().size()) + " bytes ("));
   EXPECT_THAT(r.output, HasSubstr("mkbootimage: wrote " + at("boot.elf") + " (" +
                                   std::to_string(bootimage::make_elf_wrapper(image).size()) +
