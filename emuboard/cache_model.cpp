@@ -55,27 +55,25 @@ CacheLevel::CacheLevel(const CacheLevelConfig& c) : line_(c.line), assoc_(c.ways
   ways_.resize(size_t(sets_) * assoc_);
 }
 
-CacheLevel::Way* CacheLevel::find(uint32_t addr) {
+size_t CacheLevel::find(uint32_t addr) const {
   const uint32_t line = addr >> line_shift_;
-  Way* set = set_of(line);
-  for (uint32_t w = 0; w < assoc_; w++)
-    if (set[w].valid && set[w].line == line) return &set[w];
-  return nullptr;
+  const size_t first = first_way_of(line);
+  for (size_t i = first; i < first + assoc_; i++)
+    if (ways_[i].valid && ways_[i].line == line) return i;
+  return kAbsent;
 }
 
-const CacheLevel::Way* CacheLevel::find(uint32_t addr) const { return const_cast<CacheLevel*>(this)->find(addr); }
-
 bool CacheLevel::hit(uint32_t addr, bool write) {
-  Way* way = find(addr);
-  if (!way) return false;
-  way->used = ++clock_;
-  way->dirty |= write;
+  const size_t i = find(addr);
+  if (i == kAbsent) return false;
+  ways_[i].used = ++clock_;
+  ways_[i].dirty |= write;
   return true;
 }
 
 bool CacheLevel::fill(uint32_t addr, bool dirty, uint32_t& dirty_victim) {
   const uint32_t line = addr >> line_shift_;
-  Way* set = set_of(line);
+  Way* set = &ways_[first_way_of(line)];
   Way* victim = &set[0];
   for (uint32_t w = 0; w < assoc_ && victim->valid; w++)
     if (!set[w].valid || set[w].used < victim->used) victim = &set[w];
@@ -86,17 +84,17 @@ bool CacheLevel::fill(uint32_t addr, bool dirty, uint32_t& dirty_victim) {
 }
 
 bool CacheLevel::invalidate(uint32_t addr) {
-  Way* way = find(addr);
-  if (!way) return false;
-  const bool was_dirty = way->dirty;
-  *way = Way{};
+  const size_t i = find(addr);
+  if (i == kAbsent) return false;
+  const bool was_dirty = ways_[i].dirty;
+  ways_[i] = Way{};
   return was_dirty;
 }
 
 bool CacheLevel::clean(uint32_t addr) {
-  Way* way = find(addr);
-  if (!way || !way->dirty) return false;
-  way->dirty = false;
+  const size_t i = find(addr);
+  if (i == kAbsent || !ways_[i].dirty) return false;
+  ways_[i].dirty = false;
   return true;
 }
 
@@ -110,11 +108,11 @@ bool CacheLevel::invalidate_index(uint32_t index_addr, uint32_t& dirty_line) {
   return was_dirty;
 }
 
-bool CacheLevel::holds(uint32_t addr) const { return find(addr) != nullptr; }
+bool CacheLevel::holds(uint32_t addr) const { return find(addr) != kAbsent; }
 
 bool CacheLevel::dirty(uint32_t addr) const {
-  const Way* way = find(addr);
-  return way && way->dirty;
+  const size_t i = find(addr);
+  return i != kAbsent && ways_[i].dirty;
 }
 
 CacheModel::CacheModel(const CacheModelConfig& config) : l1_(config.l1), l2_(config.l2) {}

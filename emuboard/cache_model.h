@@ -75,9 +75,10 @@ class CacheLevel {
     bool valid = false, dirty = false;
     uint64_t used = 0;   // when last used; the lowest in a set goes first
   };
-  Way* find(uint32_t addr);
-  const Way* find(uint32_t addr) const;
-  Way* set_of(uint32_t line) { return &ways_[size_t(line & (sets_ - 1)) * assoc_]; }
+  static constexpr size_t kAbsent = SIZE_MAX;
+  // Where the line holding `addr` is in ways_, or kAbsent.
+  size_t find(uint32_t addr) const;
+  size_t first_way_of(uint32_t line) const { return size_t(line & (sets_ - 1)) * assoc_; }
 
   uint32_t line_, assoc_, sets_;
   unsigned line_shift_;

@@ -105,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
              {store(A), cache(kHitWritebackInvD, A), cache(kHitWritebackInvS, A), load(A)}, {2, 2, 2, 1, 1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CacheModel, WhatEachLevelHoldsAfterAConflict) {
+  CacheModel model(kSmall);
+  run_steps(model, {store(A), load(B), load(A), load(C)});  // C takes B's way: A was used last
+  EXPECT_TRUE(model.l1().holds(A));
+  EXPECT_TRUE(model.l1().dirty(A));
+  EXPECT_FALSE(model.l1().holds(B));
+  EXPECT_TRUE(model.l1().holds(C));
+  EXPECT_FALSE(model.l1().dirty(C));
+  // The L2 was filled with every line, clean: A's store is still only in the L1.
+  for (uint32_t line : {A, B, C}) {
+    EXPECT_TRUE(model.l2().holds(line));
+    EXPECT_FALSE(model.l2().dirty(line));
+  }
+}
+
 TEST(CacheModel, TheCoresL1HoldsItsSizeAndTheL2Beyond) {
   CacheModel model;  // 32 KB L1, 256 KB L2
   std::vector<Step> twice;
