@@ -25,6 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "emuboard/cache_model.h"
+
 namespace emuboard {
 
 constexpr uint32_t kRamSize = 128u << 20;          // from physical 0
@@ -179,6 +181,15 @@ class Board {
   // Count executed instructions per basic-block start address.
   void enable_profile();
 
+  // Send every load and store of the core to RAM through a model of the data
+  // caches (see cache_model.h) and count, per basic-block start address,
+  // what they cost. Stores and loads through KSEG0 are modelled, through
+  // KSEG1 only counted (uncached); instruction fetches are not modelled.
+  // CACHE instructions anywhere in RAM act on the model (and are recorded in
+  // cache_events() as traced code's are). Off unless called, and then
+  // nothing of it is installed. Call it before boot().
+  void enable_cache_model(const CacheModelConfig& config = {});
+
   // Called with each byte the UART receives, as it arrives.
   void on_console(std::function<void(uint8_t)> sink);
   // Keep the UART's events (on by default). A board that only streams the
@@ -213,6 +224,7 @@ class Board {
   const std::vector<Cp0Event>& cp0_events() const;
   const std::vector<WriteEvent>& writes() const;
   const std::unordered_map<uint32_t, uint64_t>& profile() const;  // block start -> instructions
+  const std::unordered_map<uint32_t, CacheCounts>& cache_counts() const;  // block start -> counts
 
  private:
   struct Impl;

@@ -2,7 +2,8 @@
 // one part of it: memory (board.cpp), the UART (uart_mmio.cpp), the boot
 // monitor (boot_monitor.cpp), the run and its stop conditions (run.cpp,
 // block_hook.cpp, core_renewal.cpp), cache operation tracing
-// (cache_trace.cpp), store watching (write_watch.cpp) and faults (faults.cpp).
+// (cache_trace.cpp), store watching (write_watch.cpp), the cache model
+// (cache_hook.cpp) and faults (faults.cpp).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -97,6 +98,15 @@ struct Board::Impl {
   bool scan_for_cache_ops(uint32_t start, uint32_t size);
   void add_cache_op_hook(uint32_t pc);
   void on_cache_op(uint32_t pc);
+
+  // The cache model: its counts go to the block executing now.
+  std::unique_ptr<CacheModel> cache_model;
+  std::unordered_map<uint32_t, CacheCounts> cache_counts;
+  CacheCounts* block_counts = nullptr;  // cache_counts[block_counts_start], looked up once per block
+  uint32_t block_counts_start = 0;
+  CacheCounts& counts_of_block();
+  void add_cache_model_hooks();
+  void on_data_access(uint32_t vaddr, unsigned size, bool write);
 
   // Store watching.
   struct WatchedRange {

@@ -69,7 +69,9 @@ void Board::Impl::on_cache_op(uint32_t pc) {
   if (!w || !is_traced(*w) || record_full()) return;
   if (mips::is_cache(*w)) {
     const uint32_t base = read_reg(UC_MIPS_REG_0 + int(mips::rs(*w)));
-    cache_events.push_back({seq++, CacheEvent::Cache, mips::rt(*w), base + uint32_t(mips::simm16(*w)), pc});
+    const uint32_t ea = base + uint32_t(mips::simm16(*w));
+    cache_events.push_back({seq++, CacheEvent::Cache, mips::rt(*w), ea, pc});
+    if (cache_model) cache_model->cache_op(mips::rt(*w), physical(ea), counts_of_block());
   } else if (mips::is_sync(*w)) {
     cache_events.push_back({seq++, CacheEvent::Sync, mips::shamt(*w), 0, pc});
   } else if (mips::is_mtc0(*w)) {

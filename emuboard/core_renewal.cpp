@@ -41,6 +41,7 @@ void Board::Impl::renew_core() {
   install_run_hooks();
   for (const auto& range : watched) add_watch_hook(*range);
   for (uint32_t pc : hooked_cache_ops) add_cache_op_hook(pc);
+  if (cache_model) add_cache_model_hooks();
   const uc_err restored = uc_context_restore(uc, state);
   uc_context_free(state);
   check(restored, "restoring the core's state");

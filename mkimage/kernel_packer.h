@@ -9,11 +9,17 @@
 
 namespace bootimage {
 
+// The defaults were chosen by measuring a real kernel (bench/packing_sweep):
+// with lc 0 and lp 0 the decoder's counters take 11 KB, a third of the L1
+// data cache, and its boot takes the fewest estimated cycles; pb 2 packs
+// 2.6% smaller than pb 0 at 0.1% more instructions. A 32 MiB dictionary
+// reaches back over any kernel the loader takes; the encoder allocates no
+// more than the kernel needs, and the loader ignores the size.
 struct PackOptions {
-  unsigned lc = 1;          // literal context bits, 0..8
-  unsigned lp = 2;          // literal position bits, 0..4
+  unsigned lc = 0;          // literal context bits, 0..8
+  unsigned lp = 0;          // literal position bits, 0..4
   unsigned pb = 2;          // position bits, 0..4
-  unsigned dict_bits = 21;  // dictionary of 2^dict_bits bytes, 12..30
+  unsigned dict_bits = 25;  // dictionary of 2^dict_bits bytes, 12..30
   bool end_marker = false;  // an end-of-stream marker after the data
   std::string encoder = default_encoder();
 

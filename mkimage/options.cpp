@@ -139,6 +139,7 @@ Options parse_options(const std::vector<std::string>& args) {
 
 std::string usage_text() {
   const std::string load = hex(KERNEL_LOAD_ADDRESS);
+  const PackOptions defaults;
   return "Usage: mkbootimage [options] KERNEL (-o BOOT.elf | --raw BOOT.bin)...\n"
          "       mkbootimage [options] --stream STREAM (-o BOOT.elf | --raw BOOT.bin)...\n"
          "\n"
@@ -168,10 +169,11 @@ std::string usage_text() {
          "                     boots only the bytes before the marker); a warning says so\n"
          "\n"
          "Packing a raw kernel (not with --stream):\n"
-         "  --lc N             literal context bits, 0..8 (default 1)\n"
-         "  --lp N             literal position bits, 0..4 (default 2)\n"
-         "  --pb N             position bits, 0..4 (default 2)\n"
-         "  --dict-bits N      dictionary of 2^N bytes, 12..30 (default 21: 2 MiB)\n"
+         "  --lc N             literal context bits, 0..8 (default " + std::to_string(defaults.lc) + ")\n"
+         "  --lp N             literal position bits, 0..4 (default " + std::to_string(defaults.lp) + ")\n"
+         "  --pb N             position bits, 0..4 (default " + std::to_string(defaults.pb) + ")\n"
+         "  --dict-bits N      dictionary of 2^N bytes, 12..30 (default " + std::to_string(defaults.dict_bits) +
+         ": " + std::to_string(1u << (defaults.dict_bits - 20)) + " MiB)\n"
          "  --end-marker       end the stream with an end marker (the size is stated too)\n"
          "\n"
          "  -h, --help         this text\n"

@@ -35,7 +35,7 @@ PackOptions with(unsigned lc, unsigned lp, unsigned pb, unsigned dict_bits, bool
 
 // Properties byte, dictionary size, and the size 6000 (0x1770), as written.
 const PackCase kCases[] = {
-    {"Defaults", PackOptions{}, {0x6D, 0x00, 0x00, 0x20, 0x00, 0x70, 0x17, 0, 0, 0, 0, 0, 0},
+    {"Defaults", PackOptions{}, {0x5A, 0x00, 0x00, 0x00, 0x02, 0x70, 0x17, 0, 0, 0, 0, 0, 0},
      lzma_craft::SdkVerdict::SizeReached},
     {"AllZero", with(0, 0, 0, 16, false), {0x00, 0x00, 0x00, 0x01, 0x00, 0x70, 0x17, 0, 0, 0, 0, 0, 0},
      lzma_craft::SdkVerdict::SizeReached},
@@ -74,7 +74,7 @@ TEST(KernelPacking, SaysWhatItDoesBeforeAndAfter) {
   const std::vector<uint8_t> stream =
       bootimage::pack_kernel(std::vector<uint8_t>(kKernelSize, 0x11), PackOptions{}, progress);
   const std::string said = progress.str();
-  const std::string before = "mkbootimage: packing the kernel (6000 bytes) with lzma_alone -lc1 -lp2 -pb2 -d21 ...\n";
+  const std::string before = "mkbootimage: packing the kernel (6000 bytes) with lzma_alone -lc0 -lp0 -pb2 -d25 ...\n";
   const std::string after = "mkbootimage: packed into " + std::to_string(stream.size()) + " bytes (";
   EXPECT_EQ(said.substr(0, before.size()), before);
   EXPECT_EQ(said.substr(before.size(), after.size()), after);

@@ -121,8 +121,8 @@ TEST_F(Mkbootimage, PacksARawKernelAndWritesBothOutputs) {
   EXPECT_EQ(file_bytes::read(at("boot.elf")), bootimage::make_elf_wrapper(image));
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"kernel.bin", "boot.elf", "boot.bin"}));
 
-  EXPECT_THAT(r.output, HasSubstr("mkbootimage: packing the kernel (4096 bytes) with lzma_alone -lc1 -lp2 -pb2 "
-                                  "-d21 ...\nmkbootimage: packed into " +
+  EXPECT_THAT(r.output, HasSubstr("mkbootimage: packing the kernel (4096 bytes) with lzma_alone -lc0 -lp0 -pb2 "
+                                  "-d25 ...\nmkbootimage: packed into " +
                                   std::to_string(packed_test_kernel().size()) + " bytes ("));
   EXPECT_THAT(r.output, HasSubstr("mkbootimage: wrote " + at("boot.elf") + " (" +
                                   std::to_string(bootimage::make_elf_wrapper(image).size()) +
@@ -299,8 +299,8 @@ const BadCase kBadCases[] = {
      with_outputs({"@kernel.bin"}), "@/kernel.bin: it is a U-Boot image (uImage: a 64-byte header", 1},
     {"KernelIsAnLzmaStream", [](const bootimage::TempDir& d) { file_bytes::write(d.file("kernel.lzma"), packed_test_kernel()); },
      with_outputs({"@kernel.lzma"}),
-     "mkbootimage: @/kernel.lzma: it starts with the 13-byte header of an LZMA stream (lc 1, lp 2, pb 2, dictionary "
-     "0x00200000, unpacked size 4096), not with a raw kernel's first instruction; give it with --stream, or unpack "
+     "mkbootimage: @/kernel.lzma: it starts with the 13-byte header of an LZMA stream (lc 0, lp 0, pb 2, dictionary "
+     "0x02000000, unpacked size 4096), not with a raw kernel's first instruction; give it with --stream, or unpack "
      "it (`unlzma -c @/kernel.lzma > @/kernel`) and give the raw image\n",
      1},
     {"KernelIsAnLzmaStreamOfUnknownSize",
