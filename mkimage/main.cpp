@@ -82,9 +82,11 @@ void check_packed_stream(const std::vector<uint8_t>& stream, const std::vector<u
   if (unpacks_to(stream, kernel)) return;
   const HostUnpacking u = unpack_on_host(stream);
   throw std::runtime_error("internal error: the stream lzma_alone made does not unpack to the kernel with the "
-                           "loader's decoder (" + std::string(u.data_error ? "a data error" : "other bytes") +
-                           " after " + std::to_string(u.produced()) + " of " + std::to_string(kernel.size()) +
-                           " bytes); nothing is written; try other packing options, and report it");
+                           "loader's decoder (" +
+                           (u.data_error ? "a data error after " + std::to_string(u.produced()) + " of " +
+                                               std::to_string(kernel.size()) + " bytes"
+                                         : std::string("other bytes than the kernel's")) +
+                           "); nothing is written; try other packing options, and report it");
 }
 
 void print_summary(const std::vector<uint8_t>& stream, const BootImage& image) {

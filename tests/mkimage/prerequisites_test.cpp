@@ -52,14 +52,22 @@ TEST(Prerequisites, EachMissingOneIsNamedWithWhatToDo) {
                                  " cannot be read (it is not a regular file); " + kBuildTreesLoader);
 
   loader = bootimage::LoaderFiles::located();
-  loader.ld = "no-such-mipsel-ld";
-  EXPECT_EQ(refusal(loader), "the cross linker no-such-mipsel-ld is not found on PATH or cannot be run: install "
-                             "Debian's binutils-mipsel-linux-gnu package");
+  loader.ld = "mipsel-linux-gnu-no-such-ld";
+  EXPECT_EQ(refusal(loader), "the cross linker mipsel-linux-gnu-no-such-ld is not found on PATH or cannot be run: "
+                             "install Debian's binutils-mipsel-linux-gnu package");
+
+  // A toolchain of another prefix is not Debian's to install.
+  loader = bootimage::LoaderFiles::located();
+  loader.ld = "mipsel-other-elf-ld";
+  EXPECT_EQ(refusal(loader), "the cross linker mipsel-other-elf-ld is not found on PATH or cannot be run: put the "
+                             "cross toolchain it belongs to on PATH, or configure the build with the "
+                             "LOADER_CROSS_PREFIX of one that is there");
 
   loader = bootimage::LoaderFiles::located();
   loader.objcopy = dir.file("not-runnable");
   EXPECT_EQ(refusal(loader), "the cross objcopy " + dir.file("not-runnable") +
-                                 " is not found or cannot be run: install Debian's binutils-mipsel-linux-gnu package");
+                                 " is not found or cannot be run: put the cross toolchain it belongs to on PATH, or "
+                                 "configure the build with the LOADER_CROSS_PREFIX of one that is there");
 
   try {
     bootimage::check_encoder(dir.file("a-directory"));
