@@ -7,7 +7,7 @@
 
 #include "emuboard/board.h"
 #include "emuboard/command_line.h"
-#include "emuboard/memory_dump.h"
+#include "hostlib/replacing_file.h"
 #include "hostlib/hex.h"
 #include "hostlib/file_bytes.h"
 
@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
 
   // Made ready now, so that a place that cannot be written stops the command
   // before the run.
-  std::vector<std::unique_ptr<DumpFile>> dump_files;
+  std::vector<std::unique_ptr<hostlib::ReplacingFile>> dump_files;
   try {
-    for (const MemoryDump& d : cl.dumps) dump_files.push_back(std::make_unique<DumpFile>(d.file));
+    for (const MemoryDump& d : cl.dumps)
+      dump_files.push_back(std::make_unique<hostlib::ReplacingFile>(d.file, "the dump " + d.file));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "emuboard: %s\n", e.what());
     return kExitUsage;
@@ -89,8 +90,10 @@ int main(int argc, char** argv) {
                static_cast<unsigned long long>(r.instructions), r.detail.c_str());
 
   try {
-    for (size_t i = 0; i < cl.dumps.size(); i++)
-      dump_files[i]->commit(board.read(cl.dumps[i].address, cl.dumps[i].length));
+    for (size_t i = 0; i < cl.dumps.size(); i++) {
+      dump_files[i]->write(board.read(cl.dumps[i].address, cl.dumps[i].length));
+      dump_files[i]->rename_into_place();
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "emuboard: %s\n", e.what());
     return kExitUsage;
