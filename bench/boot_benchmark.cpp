@@ -42,7 +42,8 @@ by default the ones scripts/fetch-real-kernel leaves in build/real-kernel/.
 options:
   --cache-model          run every boot with the board's model of the data
                          caches and print the misses per level and stage and
-                         the estimated cycles (a few times slower)
+                         the estimated cycles (the run takes about a
+                         third longer)
   --test-kernel-size N   the padded test kernel's size (default 12500000;
                          0 leaves it out)
   --help                 show this text
