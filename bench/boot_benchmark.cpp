@@ -5,15 +5,21 @@
 //     self-decompressor booting the same kernel;
 //  2. for the test kernel padded with half-random filler to 12.5 MB.
 // Instruction counts are exact and repeatable, whatever the machine is doing.
+// With --cache-model every boot runs with the board's model of the data
+// caches, and the misses per level and stage and the estimated cycles (see
+// cache_cost.h) are printed too; without it the board installs no part of
+// the model.
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/cache_cost.h"
 #include "bench/loader_boot.h"
 #include "bench/self_decompressor_boot.h"
 #include "hostlib/file_bytes.h"
@@ -34,6 +40,10 @@ RAW_IMAGE and VMLINUZ are the raw kernel image and the vmlinuz it came from;
 by default the ones scripts/fetch-real-kernel leaves in build/real-kernel/.
 
 options:
+  --cache-model          run every boot with the board's model of the data
+                         caches and print the misses per level and stage and
+                         the estimated cycles (the run takes about a
+                         third longer)
   --test-kernel-size N   the padded test kernel's size (default 12500000;
                          0 leaves it out)
   --help                 show this text
@@ -43,6 +53,7 @@ struct Options {
   std::string raw_image = std::string(REAL_KERNEL_DIR) + "/vmlinux.bin";
   std::string vmlinuz = std::string(REAL_KERNEL_DIR) + "/vmlinuz";
   uint32_t test_kernel_size = 12'500'000;
+  bool cache_model = false;
   bool help = false;
 };
 
@@ -57,6 +68,8 @@ Options parse(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help") {
       o.help = true;
+    } else if (arg == "--cache-model") {
+      o.cache_model = true;
     } else if (arg == "--test-kernel-size") {
       if (++i == argc) throw UsageError("--test-kernel-size needs a size in bytes");
       char* end = nullptr;
@@ -100,6 +113,31 @@ void print_loader(const bench::LoaderFigures& f) {
   std::printf("instructions per kernel byte: %.2f\n", double(f.instructions) / f.kernel_bytes);
 }
 
+// The loader's stages with their instructions and cache counts.
+std::vector<bench::StageFigures> stage_figures(const bench::LoaderFigures& f) {
+  std::map<std::string, bench::StageFigures> stages;
+  for (const auto& [name, count] : f.stages) stages[name].instructions = count;
+  for (const auto& [name, counts] : f.cache_stages) stages[name].counts = counts;
+  std::vector<bench::StageFigures> list;
+  for (auto& [name, stage] : stages) {
+    stage.name = name;
+    list.push_back(stage);
+  }
+  return list;
+}
+
+emuboard::CacheCounts total_of(const std::vector<bench::StageFigures>& stages) {
+  emuboard::CacheCounts total;
+  for (const bench::StageFigures& s : stages) total += s.counts;
+  return total;
+}
+
+void print_cache_cost(const std::vector<bench::StageFigures>& stages, uint64_t instructions, size_t kernel_bytes) {
+  bench::print_cache_cost(stdout, stages);
+  std::printf("estimated cycles per kernel byte: %.2f\n",
+              double(bench::estimated_cycles(instructions, total_of(stages))) / kernel_bytes);
+}
+
 void print_self_decompressor(const bench::SelfDecompressorFigures& f, size_t kernel_bytes) {
   std::printf("instructions from its entry (%s) to the kernel (%s): %llu\n", hostlib::hex(f.entry).c_str(),
               hostlib::hex(f.kernel_entry).c_str(), (unsigned long long)f.instructions);
@@ -112,22 +150,38 @@ int run(const Options& o) {
   const std::vector<uint8_t> raw = read_kernel_file(o.raw_image);
   const std::vector<uint8_t> vmlinuz = read_kernel_file(o.vmlinuz);
 
-  // A cache model on the board (misses by level and stage, estimated
-  // cycles) is switched on here, through the boots' `prepare`, and its
-  // counts printed beside the instructions.
+  std::function<void(emuboard::Board&)> prepare;
+  if (o.cache_model) prepare = [](emuboard::Board& board) { board.enable_cache_model(); };
+
   std::printf("== real kernel: %s\n", o.raw_image.c_str());
-  const bench::LoaderFigures loader = bench::boot_loader(raw);
+  const bench::LoaderFigures loader = bench::boot_loader(raw, prepare);
   print_loader(loader);
+  const std::vector<bench::StageFigures> loader_stages = stage_figures(loader);
+  if (o.cache_model) print_cache_cost(loader_stages, loader.instructions, raw.size());
+
   std::printf("\n== the kernel's own XZ self-decompressor: %s, %zu bytes\n", o.vmlinuz.c_str(), vmlinuz.size());
-  const bench::SelfDecompressorFigures self = bench::boot_self_decompressor(vmlinuz, raw);
+  const bench::SelfDecompressorFigures self = bench::boot_self_decompressor(vmlinuz, raw, prepare);
   print_self_decompressor(self, raw.size());
-  std::printf("\nloader / self-decompressor: %.3f\n", double(loader.instructions) / double(self.instructions));
+  const std::vector<bench::StageFigures> self_stages = {{"whole boot", self.instructions, self.cache}};
+  if (o.cache_model) print_cache_cost(self_stages, self.instructions, raw.size());
+
+  const double instruction_ratio = double(loader.instructions) / double(self.instructions);
+  if (o.cache_model) {
+    const double cycle_ratio = double(bench::estimated_cycles(loader.instructions, total_of(loader_stages))) /
+                               double(bench::estimated_cycles(self.instructions, self.cache));
+    std::printf("\nloader / self-decompressor: %.3f in instructions, %.3f in estimated cycles\n", instruction_ratio,
+                cycle_ratio);
+  } else {
+    std::printf("\nloader / self-decompressor: %.3f\n", instruction_ratio);
+  }
 
   if (o.test_kernel_size > 0) {
     std::printf("\n== test kernel padded with half-random filler\n");
     const std::vector<uint8_t> kernel = testkernel::pad_test_kernel(
         file_bytes::read(board_file("testkernel.bin")), o.test_kernel_size, *testkernel::parse_fill("random:50"));
-    print_loader(bench::boot_loader(kernel));
+    const bench::LoaderFigures padded = bench::boot_loader(kernel, prepare);
+    print_loader(padded);
+    if (o.cache_model) print_cache_cost(stage_figures(padded), padded.instructions, kernel.size());
   }
   return 0;
 }

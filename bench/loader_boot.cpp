@@ -3,6 +3,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "bench/cache_cost.h"
 #include "bench/stages.h"
 #include "mkimage/kernel_packer.h"
 #include "mkimage/link.h"
@@ -34,7 +35,10 @@ LoaderFigures boot_loader(const std::vector<uint8_t>& kernel, const std::functio
   f.code_bytes = image.symbol("code_end") - boot_test::kLinkAddress;
   f.string_bytes = image.symbol("payload_start") - image.symbol("code_end");
   f.instructions = run.result.instructions;
-  f.stages = LoaderStages(image).split(run.board->profile());
+  const LoaderStages stages(image);
+  f.stages = stages.split(run.board->profile());
+  f.cache_stages =
+      counts_by_stage(run.board->cache_counts(), [&](uint32_t block) { return stages.of_block(block); });
   return f;
 }
 

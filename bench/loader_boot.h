@@ -19,6 +19,9 @@ struct LoaderFigures {
   uint32_t code_bytes = 0, string_bytes = 0;
   uint64_t instructions = 0;                 // from the loader's entry to the kernel's first instruction
   std::map<std::string, uint64_t> stages;    // the same, split by stage
+  // The cache model's counts by the same stages; empty unless `prepare`
+  // enabled the model on the board.
+  std::map<std::string, emuboard::CacheCounts> cache_stages;
 };
 
 // Throws std::runtime_error when packing fails, the boot does not reach the

@@ -41,6 +41,7 @@ SelfDecompressorFigures boot_self_decompressor(const std::vector<uint8_t>& vmlin
   for (const emuboard::Cp0Event& e : board.cp0_events())
     if (e.kind == emuboard::Cp0Event::Mtc0) f.cp0_writes++;
   f.console = board.console_text();
+  for (const auto& [block, counts] : board.cache_counts()) f.cache += counts;
   return f;
 }
 

@@ -25,6 +25,9 @@ struct SelfDecompressorFigures {
   size_t cache_operations = 0;  // CACHE instructions it ran
   size_t cp0_writes = 0;        // MTC0 instructions it ran
   std::string console;          // what it sent to the board's UART
+  // The cache model's counts over the whole boot (the file has no symbols
+  // to split it by); all zero unless `prepare` enabled the model.
+  emuboard::CacheCounts cache;
 };
 
 // Throws std::runtime_error when the file is no ELF program for the board,
