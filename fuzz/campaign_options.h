@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,24 @@ struct CommonOptions {
   // Without --count or --seconds, 100 cases.
   void finish() {
     if (!count && !seconds) count = 100;
+  }
+
+  // Reads a command line of options each followed by its value: the common
+  // ones here, any other through `own`, which returns false for an option
+  // it does not take (and may throw as take() does). False for an unknown
+  // option, a missing value or a bad number.
+  bool read(int argc, char** argv, const std::function<bool(const std::string&, const std::string&)>& own) {
+    for (int i = 1; i < argc; i++) {
+      const std::string option = argv[i];
+      if (i + 1 == argc) return false;
+      const std::string value = argv[++i];
+      try {
+        if (!take(option, value) && !own(option, value)) return false;
+      } catch (const std::exception&) {
+        return false;
+      }
+    }
+    return true;
   }
 };
 

@@ -184,12 +184,9 @@ HostileCase good_input_case(const CaseDirectory& dir, std::mt19937_64& rng) {
   return c;
 }
 
-// A refusal because of this output place, the other output (if any) fine.
-HostileCase bad_output_case(const CaseDirectory& dir, std::mt19937_64& rng,
-                            const std::string& place) {
-  HostileCase c = good_input_case(dir, rng);
-  c.must_write = false;
-  c.named = {place};
+// Puts one output, the ELF wrapper or the raw image, at `place`, and the
+// other (if any) where it is fine.
+void put_an_output_at(HostileCase& c, std::mt19937_64& rng, const std::string& place) {
   if (below(rng, 2)) {
     c.elf_output = place;
     if (below(rng, 2)) c.raw_output = kRawPath;
@@ -199,6 +196,15 @@ HostileCase bad_output_case(const CaseDirectory& dir, std::mt19937_64& rng,
   }
   c.description += ", output at " + place;
   add_output_args(c);
+}
+
+// A refusal because of this output place, the other output (if any) fine.
+HostileCase bad_output_case(const CaseDirectory& dir, std::mt19937_64& rng,
+                            const std::string& place) {
+  HostileCase c = good_input_case(dir, rng);
+  c.must_write = false;
+  c.named = {place};
+  put_an_output_at(c, rng, place);
   return c;
 }
 
@@ -419,15 +425,7 @@ HostileCase output_is_the_input(const CaseDirectory& dir, std::mt19937_64& rng) 
   }
   c.must_write = false;
   c.named = {place, "input file"};
-  if (below(rng, 2)) {
-    c.elf_output = place;
-    if (below(rng, 2)) c.raw_output = kRawPath;
-  } else {
-    c.raw_output = place;
-    if (below(rng, 2)) c.elf_output = kElfPath;
-  }
-  c.description += ", output at " + place;
-  add_output_args(c);
+  put_an_output_at(c, rng, place);
   return c;
 }
 

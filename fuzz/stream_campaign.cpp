@@ -42,19 +42,13 @@ const char* const kUsage =
 
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; i++) {
-    const std::string arg = argv[i];
-    if (i + 1 == argc) return std::nullopt;
-    const std::string value = argv[++i];
-    try {
-      if (o.take(arg, value)) continue;
-      if (arg == "--jobs") o.jobs = unsigned(std::stoul(value));
-      else if (arg == "--save") o.save = value;
-      else return std::nullopt;
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
+  const bool read = o.read(argc, argv, [&o](const std::string& option, const std::string& value) {
+    if (option == "--jobs") o.jobs = unsigned(std::stoul(value));
+    else if (option == "--save") o.save = value;
+    else return false;
+    return true;
+  });
+  if (!read) return std::nullopt;
   if (o.jobs == 0 || (!o.save.empty() && !o.single_case)) return std::nullopt;
   o.finish();
   return o;
