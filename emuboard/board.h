@@ -44,9 +44,14 @@ constexpr uint8_t kDefaultFill = 0xA5;
 // image of the largest size needs with its copy watched and traced.
 constexpr size_t kDefaultRecordLimit = size_t(1) << 24;
 
+// The unmapped segments: KSEG0 (cached) and KSEG1 (uncached) each show the
+// first 512 MiB of physical memory from their base.
+constexpr uint32_t kKseg0Base = 0x80000000u;
+constexpr uint32_t kKseg1Base = 0xA0000000u;
+
 // Physical address of a KSEG0/KSEG1 address (or of a physical one).
 constexpr uint32_t physical(uint32_t addr) {
-  return addr >= 0x80000000u && addr < 0xC0000000u ? addr & 0x1FFFFFFFu : addr;
+  return addr >= kKseg0Base && addr < 0xC0000000u ? addr & 0x1FFFFFFFu : addr;
 }
 
 enum class StopReason {

@@ -28,7 +28,7 @@ namespace mips {
 class Code;
 }
 
-constexpr uint32_t kseg1(uint32_t phys) { return phys | 0xA0000000u; }
+constexpr uint32_t kseg1(uint32_t phys) { return phys | kKseg1Base; }
 
 // Where the boot monitor's stub runs, and where cp0() runs its mfc0.
 constexpr uint32_t kBootStubAddress = kseg1(kRomPhysBase);
@@ -39,7 +39,7 @@ constexpr uint32_t kUartPageSize = 0x1000;
 // An "until" address the PC can never reach, so only the hooks end a run.
 constexpr uint64_t kNoUntil = 0xFFFFFFFFu;
 // How many instructions may run on one core before the board moves the run
-// to a fresh one (see translation_cache.cpp). The core emits at most a few
+// to a fresh one (see core_renewal.cpp). The core emits at most a few
 // hundred bytes for an instruction it translates (one in a block of its
 // own, with the block hook's call), so what one core translates stays well
 // inside its fixed 1 GiB buffer.

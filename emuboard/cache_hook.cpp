@@ -11,12 +11,6 @@
 #include "emuboard/board_impl.h"
 
 namespace emuboard {
-namespace {
-
-constexpr uint32_t kKseg0 = 0x80000000;
-constexpr uint32_t kKseg1 = 0xA0000000;
-
-}  // namespace
 
 void Board::enable_cache_model(const CacheModelConfig& config) {
   Impl& m = *impl_;
@@ -25,8 +19,8 @@ void Board::enable_cache_model(const CacheModelConfig& config) {
   m.cache_model = std::make_unique<CacheModel>(config);
 
   m.add_cache_model_hooks();
-  trace_cache_ops(kKseg0, kKseg0 + kRamSize);
-  trace_cache_ops(kKseg1, kKseg1 + kRamSize);
+  trace_cache_ops(kKseg0Base, kKseg0Base + kRamSize);
+  trace_cache_ops(kKseg1Base, kKseg1Base + kRamSize);
 }
 
 // Also called for each fresh core (core_renewal.cpp).
@@ -37,14 +31,14 @@ void Board::Impl::add_cache_model_hooks() {
       reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t addr, int size, int64_t, void* self) {
         static_cast<Impl*>(self)->on_data_access(uint32_t(addr), unsigned(size), type == UC_MEM_WRITE);
       }),
-      this, kKseg0, kKseg0 + kRamSize - 1), "adding the cache model's hook");
+      this, kKseg0Base, kKseg0Base + kRamSize - 1), "adding the cache model's hook");
   check(uc_hook_add(
       uc, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
       reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* self) {
         Impl& board = *static_cast<Impl*>(self);
         if (!board.ending && !board.probing) board.counts_of_block().uncached++;
       }),
-      this, kKseg1, kKseg1 + kRamSize - 1), "adding the uncached access hook");
+      this, kKseg1Base, kKseg1Base + kRamSize - 1), "adding the uncached access hook");
 }
 
 const std::unordered_map<uint32_t, CacheCounts>& Board::cache_counts() const { return impl_->cache_counts; }
