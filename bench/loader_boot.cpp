@@ -1,7 +1,9 @@
 #include "bench/loader_boot.h"
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "bench/cache_cost.h"
 #include "bench/stages.h"
@@ -16,7 +18,11 @@ constexpr uint64_t kBudget = 8'000'000'000ull;
 
 LoaderFigures boot_loader(const std::vector<uint8_t>& kernel, const std::function<void(emuboard::Board&)>& prepare) {
   std::ostream quiet(nullptr);  // the packer's progress lines are for mkbootimage's user
-  const std::vector<uint8_t> stream = bootimage::pack_kernel(kernel, bootimage::PackOptions{}, quiet);
+  return boot_stream(kernel, bootimage::pack_kernel(kernel, bootimage::PackOptions{}, quiet), prepare);
+}
+
+LoaderFigures boot_stream(const std::vector<uint8_t>& kernel, const std::vector<uint8_t>& stream,
+                          const std::function<void(emuboard::Board&)>& prepare) {
   const bootimage::BootImage image = bootimage::link_boot_image(stream);
 
   boot_test::BootOptions options;
@@ -25,8 +31,11 @@ LoaderFigures boot_loader(const std::vector<uint8_t>& kernel, const std::functio
   options.prepare = prepare;
   const boot_test::BootRun run = boot_test::boot(image, options);
   if (!run.reached_kernel()) throw std::runtime_error("the loader's boot did not reach the kernel: " + run.result.detail);
-  if (run.board->read(boot_test::kLoadAddress, kernel.size()) != kernel)
-    throw std::runtime_error("the kernel the loader unpacked differs from the raw image");
+  const std::vector<uint8_t> unpacked = run.board->read(boot_test::kLoadAddress, kernel.size());
+  const auto [differs, _] = std::mismatch(unpacked.begin(), unpacked.end(), kernel.begin());
+  if (differs != unpacked.end())
+    throw std::runtime_error("the kernel the loader unpacked differs from the raw image at offset " +
+                             std::to_string(differs - unpacked.begin()));
 
   LoaderFigures f;
   f.kernel_bytes = kernel.size();

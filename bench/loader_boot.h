@@ -1,5 +1,5 @@
-// The loader's boot of a kernel: packed with the image tool's packer at its
-// default settings, linked, booted on the emulated board from the loader's
+// The loader's boot of a kernel: packed with the image tool's packer (at its
+// default settings, or as the caller packed it), linked, booted on the emulated board from the loader's
 // entry to the kernel's first instruction, and the unpacked kernel checked
 // byte for byte.
 #pragma once
@@ -28,6 +28,11 @@ struct LoaderFigures {
 // kernel or the kernel in RAM differs from `kernel`. `prepare` runs on the
 // board before the boot.
 LoaderFigures boot_loader(const std::vector<uint8_t>& kernel,
+                          const std::function<void(emuboard::Board&)>& prepare = {});
+
+// The same for a `stream` packed from `kernel` by other means (other
+// settings): linked with the loader, booted and checked as above.
+LoaderFigures boot_stream(const std::vector<uint8_t>& kernel, const std::vector<uint8_t>& stream,
                           const std::function<void(emuboard::Board&)>& prepare = {});
 
 }  // namespace bench

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -23,15 +24,13 @@
 #include <vector>
 
 #include "bench/cache_cost.h"
+#include "bench/loader_boot.h"
 #include "mkimage/input_file.h"
 #include "mkimage/kernel_packer.h"
-#include "mkimage/link.h"
-#include "tests/on_board/boot_run.h"
 
 namespace {
 
 constexpr unsigned kMaxJobs = 8;
-constexpr uint64_t kBudget = 6'000'000'000ull;  // a 32 MB kernel that packs badly stays well inside it
 
 const char kUsage[] =
     "usage: packing_sweep [--cache-model] [--jobs N] KERNEL [LC,LP,PB,DICT_BITS ...]\n"
@@ -100,18 +99,11 @@ Figures measure(const std::vector<uint8_t>& kernel, const Setting& s, bool cache
   f.encoder_peak_kb = usage.ru_maxrss;
   f.stream_size = stream.size();
 
-  const bootimage::BootImage image = bootimage::link_boot_image(stream);
-  boot_test::BootOptions boot;
-  boot.budget = kBudget;
-  if (cache_model) boot.prepare = [](emuboard::Board& board) { board.enable_cache_model(); };
-  const boot_test::BootRun run = boot_test::boot(image, boot);
-  if (!run.reached_kernel()) throw std::runtime_error("the boot did not reach the kernel: " + run.result.detail);
-  const std::vector<uint8_t> unpacked = run.board->read(boot_test::kLoadAddress, kernel.size());
-  for (size_t i = 0; i < kernel.size(); i++)
-    if (unpacked[i] != kernel[i])
-      throw std::runtime_error("the unpacked kernel differs from the input at offset " + std::to_string(i));
-  f.instructions = run.result.instructions;
-  for (const auto& [block, counts] : run.board->cache_counts()) f.cache += counts;
+  std::function<void(emuboard::Board&)> prepare;
+  if (cache_model) prepare = [](emuboard::Board& board) { board.enable_cache_model(); };
+  const bench::LoaderFigures boot = bench::boot_stream(kernel, stream, prepare);
+  f.instructions = boot.instructions;
+  for (const auto& [stage, counts] : boot.cache_stages) f.cache += counts;
   f.ok = true;
   return f;
 }
