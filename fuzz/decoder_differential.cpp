@@ -32,6 +32,7 @@
 
 #include "boot/kernel_decoder.h"
 #include "fuzz/campaign_options.h"
+#include "fuzz/stream_words.h"
 #include "fuzz/case_random.h"
 #include "tests/on_board/streams.h"
 #include "tests/support/kernel_decoder_922.h"
@@ -41,6 +42,8 @@
 namespace {
 
 using campaign::below;
+using campaign::set_word;
+using campaign::word_at;
 using campaign::between;
 
 constexpr size_t kHeaderSize = lzma_craft::kHeaderSize;
@@ -69,16 +72,6 @@ std::optional<Options> parse(int argc, char** argv) {
   if (!o.save.empty() && !o.single_case) return std::nullopt;
   o.finish();
   return o;
-}
-
-uint32_t word_at(const std::vector<uint8_t>& stream, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; i--) value = value << 8 | stream[offset + i];
-  return value;
-}
-
-void set_word(std::vector<uint8_t>& stream, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; i++) stream[offset + i] = uint8_t(value >> (8 * i));
 }
 
 std::string switches(unsigned lc, unsigned lp, unsigned pb) {
@@ -260,11 +253,14 @@ struct Run {
 
 constexpr uint32_t kGuard = 0xA5C3E1F0;
 
-template <typename Decode>
-Run run(Decode decode, uint32_t base_counters, const Case& c) {
+// Release 9.22's counters; the loader's decoder states its own count.
+size_t counters_922(unsigned lc, unsigned lp) { return 1846 + (768u << (lc + lp)); }
+
+template <typename Decode, typename Counters>
+Run run(Decode decode, Counters counters_for, const Case& c) {
   const uint8_t p = c.stream[0];
   const unsigned lc = p % 9, lp = p / 9 % 5, pb = p / 45;
-  const uint32_t counters = base_counters + (768u << (lc + lp));
+  const size_t counters = counters_for(lc, lp);
   std::vector<uint32_t> probs(counters + 1, c.counter_fill * 0x01010101u);
   probs[counters] = kGuard;
   Run r;
@@ -285,8 +281,8 @@ struct Comparison {
 };
 
 Comparison compare(const Case& c) {
-  const Run now = run(kernel_decode, 1984, c);
-  const Run before = run(kernel_decode_922, 1846, c);
+  const Run now = run(kernel_decode, kernel_decoder_workspace_words, c);
+  const Run before = run(kernel_decode_922, counters_922, c);
   std::vector<std::string> differences;
   if (now.ok != before.ok)
     differences.push_back(std::string("outcome: ") + (now.ok ? "success" : "data error") + " against 9.22's " +

@@ -19,7 +19,9 @@ LoaderHeader loader_header(const std::vector<uint8_t>& stream) {
                                         uint32_t(size[3]) << 24};
 }
 
-uint32_t decoder_counters(const LoaderHeader& header) { return 1984 + (768u << (header.lc() + header.lp())); }
+uint32_t decoder_counters(const LoaderHeader& header) {
+  return uint32_t(kernel_decoder_workspace_words(header.lc(), header.lp()));
+}
 
 Expectation expected_outcome(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& image, uint8_t fill) {
   Expectation e;

@@ -1,4 +1,5 @@
 #include "fuzz/hostile_inputs.h"
+#include "fuzz/stream_words.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -22,6 +23,7 @@ namespace mkbootimage_campaign {
 namespace {
 
 using campaign::below;
+using campaign::set_word;
 
 constexpr size_t kKernelSizeOffset = 5;
 constexpr size_t kHighSizeOffset = 9;
@@ -44,10 +46,6 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 void write_sparse(const std::string& path, const std::vector<uint8_t>& head, uint64_t size) {
   write_file(path, head);
   if (truncate(path.c_str(), off_t(size)) != 0) throw std::runtime_error("cannot size " + path);
-}
-
-void set_word(std::vector<uint8_t>& stream, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; i++) stream[offset + i] = uint8_t(value >> (8 * i));
 }
 
 // Runs of a few repeated byte strings among noise, so it packs somewhat.

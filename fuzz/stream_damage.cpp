@@ -1,4 +1,5 @@
 #include "fuzz/stream_damage.h"
+#include "fuzz/stream_words.h"
 
 #include "config/settings.h"
 #include "fuzz/case_random.h"
@@ -8,6 +9,8 @@ namespace stream_campaign {
 namespace {
 
 using campaign::below;
+using campaign::set_word;
+using campaign::word_at;
 using campaign::between;
 
 constexpr size_t kDictionarySizeOffset = 1;
@@ -27,16 +30,6 @@ Damage draw_kind(std::mt19937_64& rng) {
     pick -= kWeights[i];
   }
   return Damage::Intact;
-}
-
-void set_word(std::vector<uint8_t>& stream, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; i++) stream[offset + i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t word_at(const std::vector<uint8_t>& stream, size_t offset) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; i--) value = value << 8 | stream[offset + i];
-  return value;
 }
 
 std::string flip_bits(std::vector<uint8_t>& stream, unsigned count, std::mt19937_64& rng) {

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (kernel_size == 0 || kernel_size > kLargestWindow) return -1;
 
   const unsigned lc = data[0] % 9, lp = data[0] / 9 % 5, pb = data[0] / 45;
-  std::vector<uint32_t> probs(1984 + (768u << (lc + lp)));
+  std::vector<uint32_t> probs(kernel_decoder_workspace_words(lc, lp));
   // The exact range-coded bytes, in a buffer of their own so that a read
   // one past them is caught.
   std::vector<uint8_t> in(data + kHeaderSize, data + size);
